@@ -1,0 +1,59 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <memory>
+
+namespace bx::forms {
+
+// Style flags of a message box, as the program passes them.
+enum MsgStyle : int {
+    MsgOk = 0,                 // OK
+    MsgYesNo = 4,              // Yes / No
+    MsgStop = 16,              // OK with the stop icon
+    MsgQuestionYesNo = 36,     // Yes / No with the question icon
+    MsgInformation = 64,       // OK with the information icon
+    MsgExclamationYesNo = 68,  // Yes / No with the information icon, as the program uses 68
+};
+
+// Replies, as the program tests them.
+enum MsgReply : int { ReplyOk = 1, ReplyYes = 6, ReplyNo = 7 };
+
+// The one service through which every message box is shown. The text is
+// always plain text; CR LF (or LF) breaks a line.
+class MessageService
+{
+public:
+    virtual ~MessageService() = default;
+    virtual int show(const QString &text, int style, const QString &title) = 0;
+};
+
+// Shows a box through the installed service and returns its reply.
+int messageBox(const QString &text, int style, const QString &title);
+
+// Installs a service (tests install a ScriptedMessages); nullptr restores the real one.
+void setMessageService(MessageService *service);
+
+// A scripted stand-in for tests: records every box and answers from a queue.
+// A box with no answer queued is an unexpected box: it is recorded, answered
+// with the box's default (OK or Yes) and counted in unexpected().
+class ScriptedMessages : public MessageService
+{
+public:
+    struct Box { QString text; int style; QString title; int reply; };
+    ScriptedMessages();                 // installs itself
+    ~ScriptedMessages() override;       // restores the real service
+    void answer(int reply) { m_answers.push_back(reply); }
+    int show(const QString &text, int style, const QString &title) override;
+    const std::vector<Box> &boxes() const { return m_boxes; }
+    int unexpected() const { return m_unexpected; }
+    int pendingAnswers() const { return int(m_answers.size()); }
+
+private:
+    std::deque<int> m_answers;
+    std::vector<Box> m_boxes;
+    int m_unexpected = 0;
+    MessageService *m_previous = nullptr;
+};
+
+} // namespace bx::forms
