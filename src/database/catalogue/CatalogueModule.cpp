@@ -1,0 +1,1 @@
+namespace { [[maybe_unused]] int bx_catalogue_placeholder = 0; }
