@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace bx::forms {
 
@@ -36,7 +37,9 @@ void setMessageService(MessageService *service);
 
 // A scripted stand-in for tests: records every box and answers from a queue.
 // A box with no answer queued is an unexpected box: it is recorded, answered
-// with the box's default (OK or Yes) and counted in unexpected().
+// with the box's default (OK or Yes), counted in unexpected() and reported as a
+// test failure (see TestDriver.h); so is an answer that the box cannot give,
+// and answers still queued when the script ends.
 class ScriptedMessages : public MessageService
 {
 public:
@@ -46,6 +49,7 @@ public:
     void answer(int reply) { m_answers.push_back(reply); }
     int show(const QString &text, int style, const QString &title) override;
     const std::vector<Box> &boxes() const { return m_boxes; }
+    QStringList texts() const;          // the boxes' texts, in order
     int unexpected() const { return m_unexpected; }
     int pendingAnswers() const { return int(m_answers.size()); }
 

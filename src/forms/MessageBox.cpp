@@ -1,0 +1,101 @@
+#include "forms/MessageBox.h"
+
+#include "forms/Screens.h"
+#include "forms/TestDriver.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace bx::forms {
+
+namespace {
+
+bool isYesNo(int style) { return (style & 7) == MsgYesNo; }
+
+// The platform's boxes, shown with Qt's: plain text, icon and buttons by style.
+class RealMessages : public MessageService
+{
+public:
+    int show(const QString &text, int style, const QString &title) override
+    {
+        QWidget *parent = Screens::active() ? Screens::active() : QApplication::activeWindow();
+        QMessageBox box(parent);
+        box.setWindowTitle(title);
+        box.setTextFormat(Qt::PlainText);
+        QString lines = text;
+        lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        lines.replace('\r', '\n');
+        box.setText(lines);
+        switch (style & 0x70) {
+        case 16: box.setIcon(QMessageBox::Critical); break;
+        case 32: box.setIcon(QMessageBox::Question); break;
+        case 48: box.setIcon(QMessageBox::Warning); break;
+        case 64: box.setIcon(QMessageBox::Information); break;
+        default: box.setIcon(QMessageBox::NoIcon); break;
+        }
+        if (isYesNo(style)) {
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton((style & 0x100) ? QMessageBox::No : QMessageBox::Yes);
+        } else {
+            box.setStandardButtons(QMessageBox::Ok);
+            box.setDefaultButton(QMessageBox::Ok);
+        }
+        box.exec();
+        const auto clicked = box.standardButton(box.clickedButton());
+        if (isYesNo(style))
+            return clicked == QMessageBox::Yes ? ReplyYes : ReplyNo;
+        return ReplyOk;
+    }
+};
+
+RealMessages g_real;
+MessageService *g_service = nullptr;
+
+} // namespace
+
+int messageBox(const QString &text, int style, const QString &title)
+{
+    return (g_service ? g_service : &g_real)->show(text, style, title);
+}
+
+void setMessageService(MessageService *service) { g_service = service; }
+
+ScriptedMessages::ScriptedMessages() : m_previous(g_service) { g_service = this; }
+
+ScriptedMessages::~ScriptedMessages()
+{
+    if (!m_answers.empty())
+        reportTestFailure(QStringLiteral("%1 answer(s) queued for message boxes that never came").arg(m_answers.size()));
+    g_service = m_previous;
+}
+
+int ScriptedMessages::show(const QString &text, int style, const QString &title)
+{
+    int reply = isYesNo(style) ? ReplyYes : ReplyOk;
+    if (m_answers.empty()) {
+        ++m_unexpected;
+        reportTestFailure(QStringLiteral("Unexpected message box (style %1, title \"%2\"): \"%3\"")
+                              .arg(style).arg(title, text));
+    } else {
+        const int answer = m_answers.front();
+        m_answers.pop_front();
+        const bool fits = isYesNo(style) ? (answer == ReplyYes || answer == ReplyNo) : answer == ReplyOk;
+        if (fits)
+            reply = answer;
+        else
+            reportTestFailure(QStringLiteral("Answer %1 does not fit the box of style %2: \"%3\"")
+                                  .arg(answer).arg(style).arg(text));
+    }
+    m_boxes.push_back({text, style, title, reply});
+    return reply;
+}
+
+QStringList ScriptedMessages::texts() const
+{
+    QStringList texts;
+    for (const Box &box : m_boxes)
+        texts << box.text;
+    return texts;
+}
+
+} // namespace bx::forms

@@ -1,0 +1,306 @@
+#include "forms/TestDriver.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace bx::forms {
+
+namespace {
+
+std::function<void(const QString &)> &reporter()
+{
+    static std::function<void(const QString &)> report = [](const QString &message) {
+        qWarning("%s", qPrintable(message));
+    };
+    return report;
+}
+
+QString describe(const Screen &screen, const QString &name, int index)
+{
+    return screen.name() + '.' + name + (index < 0 ? QString() : '(' + QString::number(index) + ')');
+}
+
+Qt::Key keyFor(QChar c)
+{
+    const QChar upper = c.toUpper();
+    if ((upper >= 'A' && upper <= 'Z') || (upper >= '0' && upper <= '9') || upper == ' ')
+        return Qt::Key(upper.unicode());
+    return Qt::Key_unknown;
+}
+
+// The row of a list's entry by text (a folder list: by name, or by full path).
+int rowOf(QListWidget *list, const QString &entry)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        const QListWidgetItem *item = list->item(i);
+        if (item->text().trimmed() == entry || item->data(Qt::UserRole).toString() == entry)
+            return i;
+    }
+    return -1;
+}
+
+QListWidget *listOf(Control *c)
+{
+    switch (c->kind()) {
+    case Kind::ListBox:
+    case Kind::FolderList:
+    case Kind::FileList: return qobject_cast<QListWidget *>(c->widget());
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+void setTestFailureReporter(std::function<void(const QString &)> report) { reporter() = std::move(report); }
+void reportTestFailure(const QString &message) { reporter()(message); }
+
+TestDriver::TestDriver() = default;
+
+TestDriver::~TestDriver()
+{
+    if (m_modalActionsRun < m_modalActions)
+        reportTestFailure(QStringLiteral("%1 modal action(s) queued for modal screens that never came")
+                              .arg(m_modalActions - m_modalActionsRun));
+    Screens::resetForTests();
+}
+
+void TestDriver::settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+Control *TestDriver::find(Screen &screen, const QString &name, int index)
+{
+    Control *c = screen.control(name, index);
+    if (!c)
+        reportTestFailure(QStringLiteral("No control %1").arg(describe(screen, name, index)));
+    return c;
+}
+
+Control *TestDriver::ready(Screen &screen, const QString &name, int index, bool needsFocus)
+{
+    settle();   // what came before has run its course
+    Control *c = find(screen, name, index);
+    if (!c)
+        return nullptr;
+    if (!screen.isVisible() || !c->widget()->isVisible()) {
+        reportTestFailure(QStringLiteral("%1 is not shown").arg(describe(screen, name, index)));
+        return nullptr;
+    }
+    if (!c->widget()->isEnabled()) {
+        reportTestFailure(QStringLiteral("%1 is disabled").arg(describe(screen, name, index)));
+        return nullptr;
+    }
+    if (!screen.isActiveWindow()) {
+        screen.activateWindow();
+        QApplication::setActiveWindow(&screen);
+    }
+    if (needsFocus && !c->hasFocus()) {
+        c->widget()->setFocus(Qt::MouseFocusReason);
+        settle();
+        if (!c->hasFocus()) {
+            reportTestFailure(QStringLiteral("%1 does not take the focus").arg(describe(screen, name, index)));
+            return nullptr;
+        }
+    }
+    return c;
+}
+
+void TestDriver::focus(Screen &screen, const QString &name, int index) { ready(screen, name, index, true); }
+
+void TestDriver::sendKey(QWidget *target, Qt::Key key, const QString &text, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &release);
+    settle();
+}
+
+void TestDriver::type(Screen &screen, const QString &name, const QString &text, int index)
+{
+    if (!ready(screen, name, index, true))
+        return;
+    for (const QChar c : text) {
+        QWidget *target = QApplication::focusWidget();
+        if (!target)
+            return;
+        if (c == '\r' || c == '\n')
+            sendKey(target, Qt::Key_Return, QStringLiteral("\r"));
+        else
+            sendKey(target, keyFor(c), QString(c), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+}
+
+void TestDriver::pressEnter(Screen &screen, const QString &name, int index)
+{
+    if (ready(screen, name, index, true))
+        sendKey(QApplication::focusWidget(), Qt::Key_Return, QStringLiteral("\r"));
+}
+
+void TestDriver::pressKey(Screen &screen, const QString &name, Qt::Key key, int index)
+{
+    if (!ready(screen, name, index, true))
+        return;
+    QString text;
+    if (key == Qt::Key_Escape)
+        text = QStringLiteral("\x1b");
+    else if (key == Qt::Key_Backspace)
+        text = QStringLiteral("\b");
+    sendKey(QApplication::focusWidget(), key, text);
+}
+
+void TestDriver::leave(Screen &screen, const QString &name, int index)
+{
+    if (ready(screen, name, index, true))
+        sendKey(QApplication::focusWidget(), Qt::Key_Tab, QStringLiteral("\t"));
+}
+
+void TestDriver::clickAt(QWidget *widget, QPoint at)
+{
+    const QPointF local(at), global(widget->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    settle();   // the focus has moved, and the field left is handled, before the click lands
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+    settle();
+}
+
+void TestDriver::click(Screen &screen, const QString &name, int index)
+{
+    if (QAction *action = screen.menu(name, index)) {
+        if (!action->isEnabled() || !action->isVisible()) {
+            reportTestFailure(QStringLiteral("Menu %1 is disabled or hidden").arg(describe(screen, name, index)));
+            return;
+        }
+        action->trigger();
+        settle();
+        return;
+    }
+    Control *c = ready(screen, name, index, false);
+    if (!c)
+        return;
+    QWidget *w = c->widget();
+    switch (c->kind()) {
+    case Kind::CheckBox:
+    case Kind::OptionButton:
+        clickAt(w, QPoint(6, w->height() / 2));   // on the box itself
+        break;
+    case Kind::CommandButton:
+    case Kind::Label:
+        clickAt(w, w->rect().center());
+        break;
+    default:
+        reportTestFailure(QStringLiteral("%1 is not clicked; choose an entry instead").arg(describe(screen, name, index)));
+        break;
+    }
+}
+
+bool TestDriver::choose(Screen &screen, const QString &name, const QString &entry, int index)
+{
+    Control *c = ready(screen, name, index, true);
+    if (!c)
+        return false;
+    if (QListWidget *list = listOf(c)) {
+        const int row = rowOf(list, entry);
+        if (row >= 0) {
+            list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+            settle();
+            return true;
+        }
+    } else if (auto *combo = qobject_cast<QComboBox *>(c->widget())) {
+        int row = combo->findText(entry, Qt::MatchExactly);
+        if (row < 0)
+            row = combo->findData(entry);   // a drive by its root
+        if (row >= 0) {
+            combo->setCurrentIndex(row);
+            emit combo->activated(row);
+            settle();
+            return true;
+        }
+    }
+    reportTestFailure(QStringLiteral("%1 has no entry \"%2\"").arg(describe(screen, name, index), entry));
+    return false;
+}
+
+bool TestDriver::chooseData(Screen &screen, const QString &name, qint64 itemData, int index)
+{
+    Control *c = ready(screen, name, index, true);
+    if (!c)
+        return false;
+    if (c->kind() == Kind::ListBox) {
+        auto *box = static_cast<ListBox *>(c);
+        for (int i = 0; i < box->count(); ++i) {
+            if (box->itemData(i) == itemData) {
+                box->listWidget()->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
+                settle();
+                return true;
+            }
+        }
+    } else if (c->kind() == Kind::ComboBox) {
+        auto *box = static_cast<ComboBox *>(c);
+        for (int i = 0; i < box->count(); ++i) {
+            if (box->itemData(i) == itemData) {
+                box->comboBox()->setCurrentIndex(i);
+                emit box->comboBox()->activated(i);
+                settle();
+                return true;
+            }
+        }
+    }
+    reportTestFailure(QStringLiteral("%1 has no entry with item data %2").arg(describe(screen, name, index)).arg(itemData));
+    return false;
+}
+
+void TestDriver::doubleClick(Screen &screen, const QString &name, const QString &entry, int index)
+{
+    Control *c = ready(screen, name, index, true);
+    QListWidget *list = c ? listOf(c) : nullptr;
+    const int row = list ? rowOf(list, entry) : -1;
+    if (row < 0) {
+        reportTestFailure(QStringLiteral("%1 has no entry \"%2\" to double-click").arg(describe(screen, name, index), entry));
+        return;
+    }
+    list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    emit list->itemDoubleClicked(list->item(row));
+    settle();
+}
+
+void TestDriver::whenModal(std::function<void(Screen &)> action)
+{
+    ++m_modalActions;
+    Screens::whenModal([this, action = std::move(action)](Screen &screen) {
+        ++m_modalActionsRun;
+        const QPointer<Screen> modal = &screen;
+        settle();
+        action(screen);
+        settle();
+        if (modal && Screens::isLoaded(*modal) && modal->isVisible()) {
+            reportTestFailure(QStringLiteral("The modal screen %1 was left open").arg(modal->name()));
+            modal->hide();
+        }
+    });
+}
+
+QString TestDriver::grab(Screen &screen, const QString &folder)
+{
+    settle();
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(screen.name() + QLatin1String(".png"));
+    if (!screen.grab().save(path))
+        reportTestFailure(QStringLiteral("Could not write %1").arg(path));
+    return path;
+}
+
+} // namespace bx::forms

@@ -1,0 +1,105 @@
+#include "TestScreens.h"
+
+#include "forms/MessageBox.h"
+#include "forms/TestDriver.h"
+
+#include <gtest/gtest.h>
+
+using namespace formstest;
+
+TEST(ScriptedMessages, RecordsEveryBoxAndAnswersFromTheQueue)
+{
+    ScriptedMessages boxes;
+    boxes.answer(ReplyNo);
+    boxes.answer(ReplyOk);
+    EXPECT_EQ(messageBox("Do you really want to delete Smith", MsgQuestionYesNo, "Bursalix 2.2"), ReplyNo);
+    EXPECT_EQ(messageBox("There are no records", MsgOk, "Bursalix 2.2"), ReplyOk);
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[0].style, 36);
+    EXPECT_EQ(boxes.boxes()[0].title, "Bursalix 2.2");
+    EXPECT_EQ(boxes.boxes()[0].reply, ReplyNo);
+    EXPECT_EQ(boxes.texts(), QStringList({"Do you really want to delete Smith", "There are no records"}));
+    EXPECT_EQ(boxes.unexpected(), 0);
+    EXPECT_EQ(boxes.pendingAnswers(), 0);
+}
+
+TEST(ScriptedMessages, AnUnexpectedBoxOrAnUnusedAnswerIsAFailure)
+{
+    QStringList failures;
+    setTestFailureReporter([&](const QString &message) { failures << message; });
+    {
+        ScriptedMessages boxes;
+        EXPECT_EQ(messageBox("Have you finished working with BURSALIX?", MsgQuestionYesNo, "t"), ReplyYes);
+        EXPECT_EQ(boxes.unexpected(), 1);
+        boxes.answer(ReplyYes);
+        EXPECT_EQ(messageBox("Please select a file", MsgInformation, "t"), ReplyOk);   // Yes does not fit an OK box
+        boxes.answer(ReplyNo);
+    }
+    setTestFailureReporter([](const QString &message) { ADD_FAILURE() << message.toStdString(); });
+    ASSERT_EQ(failures.size(), 3);
+    EXPECT_TRUE(failures[0].contains("Have you finished working with BURSALIX?"));
+    EXPECT_TRUE(failures[1].contains("Please select a file"));
+    EXPECT_TRUE(failures[2].contains("never came"));
+}
+
+TEST(ScriptedMessages, NestRestoringTheServiceBefore)
+{
+    ScriptedMessages outer;
+    {
+        ScriptedMessages inner;
+        inner.answer(ReplyOk);
+        messageBox("inner", MsgOk, "t");
+    }
+    outer.answer(ReplyNo);
+    EXPECT_EQ(messageBox("outer", MsgExclamationYesNo, "t"), ReplyNo);
+    EXPECT_EQ(outer.texts(), QStringList({"outer"}));
+}
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+TEST(RealMessageBox, ShowsPlainTextLinesUnderTheTitleWithTheStylesIconAndButtons)
+{
+    struct Case { int style; QMessageBox::Icon icon; QMessageBox::StandardButtons buttons; int reply; };
+    const Case cases[] = {
+        {MsgOk, QMessageBox::NoIcon, QMessageBox::Ok, ReplyOk},
+        {MsgYesNo, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No, ReplyYes},
+        {MsgStop, QMessageBox::Critical, QMessageBox::Ok, ReplyOk},
+        {MsgQuestionYesNo, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, ReplyYes},
+        {MsgInformation, QMessageBox::Information, QMessageBox::Ok, ReplyOk},
+        {MsgExclamationYesNo, QMessageBox::Information, QMessageBox::Yes | QMessageBox::No, ReplyYes},
+    };
+    for (const Case &c : cases) {
+        QMessageBox *seen = nullptr;
+        QString text, title;
+        Qt::TextFormat format = Qt::AutoText;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        QTimer poll;   // until the box is up
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            seen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!seen)
+                return;
+            poll.stop();
+            text = seen->text();
+            title = seen->windowTitle();
+            format = seen->textFormat();
+            icon = seen->icon();
+            buttons = seen->standardButtons();
+            seen->defaultButton()->click();   // Enter: Yes on a Yes/No box
+        });
+        poll.start(5);
+        const int reply = messageBox("<b>Cannot run</b> more than one instance of this program. \r\nEnding this instance.",
+                                     c.style, "Bursalix 2.2");
+        ASSERT_TRUE(seen) << c.style;
+        EXPECT_EQ(reply, c.reply) << c.style;
+        EXPECT_EQ(format, Qt::PlainText);
+        EXPECT_EQ(text, "<b>Cannot run</b> more than one instance of this program. \nEnding this instance.");
+        EXPECT_EQ(title, "Bursalix 2.2");
+        EXPECT_EQ(icon, c.icon) << c.style;
+        EXPECT_EQ(buttons, c.buttons) << c.style;
+    }
+}
