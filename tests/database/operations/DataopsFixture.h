@@ -1,0 +1,178 @@
+#pragma once
+#include "database/SchemaCreation.h"
+#include "database/operations/DataOperations.h"
+#include "engine/Database.h"
+#include "engine/Options.h"
+#include "engine/Recordset.h"
+#include "engine/Transaction.h"
+#include "engine/Workspace.h"
+#include "forms/MessageBox.h"
+#include "shell/Globals.h"
+#include "shell/Selection.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTextStream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
+
+// Every test works on its own copy of one small school (the fixture
+// dataops/school.sql on a newly created database), with its own log file and
+// scripted message boxes: each box must be answered by the test (OK boxes
+// too), and no answer may be left over.
+class DataopsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        Main_Workspace = &bx::engine::Workspace::defaultWorkspace();
+        App_Title = QStringLiteral("Bursalix 2.2");
+        s_template = new bx::test::ScratchDir;
+        const QString path = s_template->file("school.mdb");
+        {
+            bx::forms::ScriptedMessages creationBoxes;   // "... has been created."
+            creationBoxes.answer(bx::forms::ReplyOk);
+            ASSERT_EQ(DB_Create_Database(path), bx::kTrue16);
+        }
+        Main_Database = Main_Workspace->openDatabase(path);
+        QFile script(bx::test::fixturePath("dataops/school.sql"));
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly | QIODevice::Text));
+        QTextStream lines(&script);
+        while (!lines.atEnd()) {
+            const QString line = lines.readLine().trimmed();
+            if (!line.isEmpty() && !line.startsWith(QStringLiteral("--")))
+                Main_Database->execute(line, bx::engine::option::FailOnError);
+        }
+        Main_Database->close();
+        Main_Database.reset();
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_template;
+        s_template = nullptr;
+    }
+
+    void SetUp() override
+    {
+        const QString path = scratch.file("school.mdb");
+        ASSERT_TRUE(QFile::copy(s_template->file("school.mdb"), path));
+        Main_Database = Main_Workspace->openDatabase(path);
+        Log_File_Path = scratch.file("dataops.log");
+        Msg_Reply = 0;
+        Glob_Reset_Selection();
+        messages = std::make_unique<bx::forms::ScriptedMessages>();
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(messages->unexpected(), 0) << "a box the test did not expect";
+        EXPECT_EQ(messages->pendingAnswers(), 0) << "an answer left over";
+        EXPECT_EQ(Main_Workspace->transactionLevel(), 0) << "a transaction left open";
+        while (Main_Workspace->transactionLevel() > 0)
+            Main_Workspace->rollbackTransaction();
+        messages.reset();
+        Main_Database->close();
+        Main_Database.reset();
+        Log_File_Path.clear();
+    }
+
+    // Test-side statements and reads, straight on the open database.
+    static void exec(const QString &sql) { Main_Database->execute(sql, bx::engine::option::FailOnError); }
+    static QVariant scalar(const QString &sql)
+    {
+        auto rows = Main_Database->openRecordset(sql, bx::engine::RecordsetType::Snapshot);
+        return rows->eof() ? QVariant() : rows->value(0);
+    }
+    static int rows(const QString &tableAndWhere)
+    {
+        return scalar("SELECT Count(*) FROM " + tableAndWhere + ";").toInt();
+    }
+    // A value as text: money plainly, a date as yyyy-MM-dd (with the time when it has one).
+    static QString text(const QVariant &value)
+    {
+        if (value.metaType() == QMetaType::fromType<bx::Currency>())
+            return value.value<bx::Currency>().toString();
+        if (value.metaType().id() == QMetaType::QDateTime) {
+            const QDateTime at = value.toDateTime();
+            return at.time() == QTime(0, 0) ? at.date().toString(Qt::ISODate) : at.toString(Qt::ISODate);
+        }
+        return value.isNull() ? QStringLiteral("Null") : value.toString();
+    }
+    // Every row, its fields as text joined by ":", in the order given.
+    static QStringList column(const QString &sql)
+    {
+        QStringList values;
+        auto rows = Main_Database->openRecordset(sql, bx::engine::RecordsetType::Snapshot);
+        for (; !rows->eof(); rows->moveNext()) {
+            QStringList fields;
+            for (int i = 0; i < rows->fieldCount(); ++i)
+                fields << text(rows->value(i));
+            values << fields.join(QLatin1Char(':'));
+        }
+        return values;
+    }
+    // Every row of every table, to show that an operation changed nothing.
+    static QString everything()
+    {
+        QString all;
+        QStringList tables = Main_Database->tableNames();
+        tables.sort(Qt::CaseInsensitive);
+        for (const QString &table : tables) {
+            all += table + ":\n  " + column("SELECT * FROM " + table + ";").join(QStringLiteral("\n  ")) + "\n";
+        }
+        return all;
+    }
+    // SQLite itself, for what the dialect cannot say (triggers that make a
+    // statement skip or refuse rows).
+    static void sqlite(const char *sql)
+    {
+        char *error = nullptr;
+        ASSERT_EQ(sqlite3_exec(Main_Database->handle(), sql, nullptr, nullptr, &error), SQLITE_OK) << error;
+    }
+
+    static QDateTime day(int year, int month, int dayOfMonth)
+    {
+        return QDateTime(QDate(year, month, dayOfMonth), QTime(0, 0), Qt::UTC);
+    }
+
+    // The log's lines without their date and time (the text after " -- ").
+    QStringList logLines() const
+    {
+        QStringList lines;
+        QFile log(Log_File_Path);
+        if (!log.open(QIODevice::ReadOnly))
+            return lines;
+        for (const QString &line : QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            lines << line.mid(line.indexOf(QStringLiteral(" -- ")) + 4);
+        return lines;
+    }
+    QString lastLogLine() const
+    {
+        const QStringList lines = logLines();
+        return lines.isEmpty() ? QString() : lines.last();
+    }
+
+    // Answers the next boxes, in order.
+    void answer(std::initializer_list<int> replies)
+    {
+        for (const int reply : replies)
+            messages->answer(reply);
+    }
+    // A report's box: the message, and for code 0 the engine's error on a second line.
+    static bool isReport(const bx::forms::ScriptedMessages::Box &box, const QString &message)
+    {
+        return box.style == bx::forms::MsgStop && (box.text == message || box.text.startsWith(message + "\r\n"));
+    }
+    const bx::forms::ScriptedMessages::Box &box(int index) const { return messages->boxes().at(size_t(index)); }
+    int boxCount() const { return int(messages->boxes().size()); }
+
+    bx::test::ScratchDir scratch;
+    std::unique_ptr<bx::forms::ScriptedMessages> messages;
+
+private:
+    static inline bx::test::ScratchDir *s_template = nullptr;
+};
+
