@@ -1,0 +1,1 @@
+namespace { [[maybe_unused]] int bx_import_placeholder = 0; }
