@@ -66,37 +66,12 @@ TEST(FileNames, FileExistsTellsAbsentPresentAndFailedTests)
     }
 }
 
+using bx::test::ScratchHome;
+using bx::test::touch;
+
 namespace {
 
-// The user's home and data folders inside a scratch folder, so that the Trash is the scratch folder's.
-class ScratchHome
-{
-public:
-    ScratchHome(const QString &home, const QString &dataHome)
-        : m_home(qgetenv("HOME")), m_data(qgetenv("XDG_DATA_HOME")), m_cwd(QDir::currentPath())
-    {
-        qputenv("HOME", home.toLocal8Bit());
-        qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
-        QDir::setCurrent(home);
-    }
-    ~ScratchHome()
-    {
-        QDir::setCurrent(m_cwd);
-        qputenv("HOME", m_home);
-        m_data.isEmpty() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", m_data);
-    }
 
-private:
-    QByteArray m_home, m_data;
-    QString m_cwd;
-};
-
-void touch(const QString &path)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("data");
-}
 
 } // namespace
 

@@ -1,10 +1,34 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
 
 namespace bx::test {
 
 ScratchDir::ScratchDir() : m_dir(QDir::tempPath() + "/bx-test-XXXXXX") {}
+
+ScratchHome::ScratchHome(const QString &home, const QString &dataHome)
+    : m_home(qgetenv("HOME")), m_data(qgetenv("XDG_DATA_HOME")), m_cwd(QDir::currentPath())
+{
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
+    QDir::setCurrent(home);
+}
+
+ScratchHome::~ScratchHome()
+{
+    QDir::setCurrent(m_cwd);
+    qputenv("HOME", m_home);
+    m_data.isEmpty() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", m_data);
+}
+
+void touch(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+}
 
 QString fixturePath(const QString &name)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -15,6 +16,23 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Points the user's home and data folders (and the current folder) into a
+// scratch folder for one test, so that the Trash and the per-user data used
+// are the scratch folder's; the old values come back when it goes.
+class ScratchHome
+{
+public:
+    ScratchHome(const QString &home, const QString &dataHome);
+    ~ScratchHome();
+
+private:
+    QByteArray m_home, m_data;
+    QString m_cwd;
+};
+
+// Writes a small file (failing the test when it cannot).
+void touch(const QString &path, const QByteArray &content = "data");
 
 // Folder of the checked-in fixtures (tests/fixtures).
 QString fixturePath(const QString &name);

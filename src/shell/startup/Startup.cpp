@@ -8,7 +8,6 @@
 #include "platform/InstanceLock.h"
 #include "platform/SystemChecks.h"
 #include "shell/DefaultValues.h"
-#include "shell/ErrorReport.h"
 #include "shell/FileNames.h"
 #include "shell/Globals.h"
 #include "shell/Selection.h"
