@@ -1,0 +1,110 @@
+#include "EngineTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace bx::engine::test {
+
+using FilesTest = EngineTest;
+
+TEST_F(FilesTest, OpeningAMissingFileFailsWith3024AndCreatesNothing)
+{
+    const QString missing = dir.file("missing.mdb");
+    EXPECT_EQ(errorNumberOf([&] { workspace.openDatabase(missing); }), err::FileNotFound);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("missing.ldb")));
+}
+
+TEST_F(FilesTest, AFileThatIsNotADatabaseFailsWith3343AndIsNeverWritten)
+{
+    for (const QByteArray &content : {QByteArray("Not a database, only some text.\n"), QByteArray()}) {
+        const QString foreign = dir.file("foreign.mdb");
+        writeFile(foreign, content);
+        EXPECT_EQ(errorNumberOf([&] { workspace.openDatabase(foreign); }), err::UnrecognisedFormat);
+        EXPECT_EQ(fileBytes(foreign), content);
+        EXPECT_FALSE(QFileInfo::exists(dir.file("foreign.ldb")));
+        QFile::remove(foreign);
+    }
+}
+
+TEST_F(FilesTest, AFileThatCanOnlyBeReadIsAFailedOpen)
+{
+    db->close();
+    QFile::setPermissions(path, QFileDevice::ReadOwner);
+    if (QFileInfo(path).isWritable())
+        GTEST_SKIP() << "running as a user who may write any file";
+    EXPECT_EQ(errorNumberOf([&] { workspace.openDatabase(path); }), err::CannotOpenFile);
+    EXPECT_TRUE(workspace.databases().isEmpty());
+}
+
+TEST_F(FilesTest, CreateIsExclusiveAndNeverTouchesAnExistingFile)
+{
+    const QString other = dir.file("other.mdb");
+    writeFile(other, "precious");
+    EXPECT_EQ(errorNumberOf([&] { workspace.createDatabase(other); }), err::DatabaseExists);
+    EXPECT_EQ(fileBytes(other), QByteArray("precious"));
+    EXPECT_EQ(errorNumberOf([&] { workspace.createDatabase(path); }), err::DatabaseExists);
+    EXPECT_EQ(errorNumberOf([&] { workspace.createDatabase(dir.file("no/such/folder.mdb")); }), err::InvalidPath);
+}
+
+TEST_F(FilesTest, ALockFileLiesBesideTheOpenFileUntilTheLastHandleCloses)
+{
+    const QString lock = dir.file("school.ldb");
+    EXPECT_TRUE(QFileInfo::exists(lock));
+    auto bound = workspace.openDatabase(path);          // a bound data control's handle
+    EXPECT_EQ(bound->handle(), db->handle());          // one connection per file
+    EXPECT_EQ(workspace.databases().size(), 2);
+    EXPECT_EQ(workspace.database(path), db);
+    db->close();
+    EXPECT_TRUE(QFileInfo::exists(lock));
+    bound->close();
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    EXPECT_TRUE(workspace.databases().isEmpty());
+    EXPECT_EQ(workspace.database(path), nullptr);
+    // Nothing else is left beside the file, and it opens again.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"school.mdb"});
+    auto again = workspace.openDatabase(path);
+    EXPECT_EQ(again->openRecordset("Families")->recordCount(), 3);
+}
+
+TEST_F(FilesTest, ALockFileThatWasThereBeforeIsNotRemoved)
+{
+    db->close();
+    const QString lock = dir.file("school.ldb");
+    writeFile(lock, "left by someone else");
+    auto reopened = workspace.openDatabase(path);
+    reopened->close();
+    EXPECT_EQ(fileBytes(lock), QByteArray("left by someone else"));
+}
+
+TEST_F(FilesTest, ClosingReleasesTheFileEvenWithRecordsetsLeftOpen)
+{
+    auto families = db->openRecordset("Families");
+    families->moveNext();
+    db->close();
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (const QFileInfo &fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        EXPECT_NE(fd.symLinkTarget(), canonical);
+    EXPECT_EQ(errorNumberOf([&] { db->execute("DELETE FROM Families", 160); }), err::ObjectClosed);
+    EXPECT_EQ(errorNumberOf([&] { families->moveNext(); }), err::ObjectClosed);
+}
+
+TEST_F(FilesTest, EachFailedCallReplacesTheErrorListAndSuccessLeavesItAlone)
+{
+    EXPECT_TRUE(workspace.errors().isEmpty());
+    errorNumberOf([&] { workspace.openDatabase(dir.file("missing.mdb")); });
+    ASSERT_EQ(workspace.errors().size(), 1);
+    EXPECT_EQ(workspace.errors().last().number, err::FileNotFound);
+    EXPECT_TRUE(workspace.errors().last().description.contains("missing.mdb"));
+
+    db->execute("UPDATE Families SET Family_Address = 'x' WHERE Family_id = 1", 160);
+    EXPECT_EQ(workspace.errors().last().number, err::FileNotFound);
+
+    errorNumberOf([&] { workspace.commitTransaction(); });
+    ASSERT_EQ(workspace.errors().size(), 1);
+    EXPECT_EQ(workspace.errors().last().number, err::NoTransaction);
+    EXPECT_EQ(workspace.errors().last().description,
+              "You tried to commit or rollback a transaction without first beginning a transaction.");
+}
+
+} // namespace bx::engine::test

@@ -1,0 +1,88 @@
+#include "EngineTestSupport.h"
+
+namespace bx::engine::test {
+
+class StatementsTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        // Four rows to copy, one of which clashes with the unique key of Families.
+        db->execute("CREATE TABLE Incoming (Name TEXT(50), Address TEXT(50), Family LONG)", 160);
+        db->execute("INSERT INTO Incoming (Name, Address, Family) VALUES ('Green', '4 Park Road', 1)", 160);
+        db->execute("INSERT INTO Incoming (Name, Address, Family) VALUES ('SMITH', '1 high street', 9)", 160);
+        db->execute("INSERT INTO Incoming (Name, Address, Family) VALUES ('White', '5 Hill Top', 2)", 160);
+        db->execute("INSERT INTO Incoming (Name, Address, Family) VALUES ('Black', '6 Dale End', 3)", 160);
+    }
+};
+
+TEST_F(StatementsTest, FailOnErrorChangesNothingWhenOneRowClashes)
+{
+    for (int options : {128, 160}) {
+        EXPECT_EQ(errorNumberOf([&] {
+                      db->execute("INSERT INTO Families (Family_Name, Family_Address) "
+                                  "SELECT Name AS Family_Name, Address AS Family_Address FROM Incoming",
+                                  options);
+                  }),
+                  err::DuplicateKey);
+        EXPECT_EQ(count("Families"), 3);
+    }
+}
+
+TEST_F(StatementsTest, ConsistentAloneSkipsTheRowsThatCannotBeChanged)
+{
+    db->execute("INSERT INTO Families (Family_Name, Family_Address) "
+                "SELECT Name AS Family_Name, Address AS Family_Address FROM Incoming",
+                32);
+    EXPECT_EQ(db->recordsAffected(), 3);
+    EXPECT_EQ(count("Families"), 6);
+    EXPECT_TRUE(workspace.errors().isEmpty());
+
+    // Pupils for a family that does not exist (9) are skipped, the others go in.
+    db->execute("INSERT INTO Pupils (Pupil_FirstName, Pupil_Family_Id) SELECT Name AS Pupil_FirstName, "
+                "Family AS Pupil_Family_Id FROM Incoming",
+                32);
+    EXPECT_EQ(db->recordsAffected(), 3);
+
+    // An update that would make two families equal skips that row only:
+    // Jones of 2 Low Road cannot become a second Smith of 2 Low Road.
+    db->execute("INSERT INTO Families (Family_Name, Family_Address) VALUES ('Smith', '2 Low Road')", 160);
+    db->execute("UPDATE Families SET Family_Name = 'Smith' WHERE Family_Address IN ('2 Low Road', '4 Park Road')", 32);
+    EXPECT_EQ(db->recordsAffected(), 2);
+    EXPECT_EQ(count("Families WHERE Family_Name = 'Jones'"), 1);
+
+    // Families with pupils (1, 2 and 3) stay; the other four go.
+    db->execute("DELETE FROM Families", 32);
+    EXPECT_EQ(db->recordsAffected(), 4);
+    EXPECT_EQ(count("Families"), 3);
+    EXPECT_EQ(count("sqlite_temp_schema"), 0);   // the skipping triggers are gone
+}
+
+TEST_F(StatementsTest, RecordsAffectedCountsChangedRowsAndIsZeroAfterDataDefinition)
+{
+    db->execute("UPDATE Pupils SET Pupil_Fee = 11 WHERE Pupil_Family_Id = 1", 160);
+    EXPECT_EQ(db->recordsAffected(), 2);
+    db->execute("CREATE INDEX Pupil_Names ON Pupils (Pupil_FirstName)", 160);
+    EXPECT_EQ(db->recordsAffected(), 0);
+}
+
+TEST_F(StatementsTest, ASelectCannotBeExecuted)
+{
+    EXPECT_EQ(errorNumberOf([&] { db->execute("SELECT * FROM Families", 160); }), err::CannotExecuteSelect);
+}
+
+TEST_F(StatementsTest, AStoredQueryRunsByItsName)
+{
+    db->createQueryDef("Qry_Delete_Incoming", "DELETE FROM Incoming");
+    db->execute("qry_delete_incoming", 160);
+    EXPECT_EQ(db->recordsAffected(), 4);
+}
+
+TEST_F(StatementsTest, TextComparesWithoutRegardToCase)
+{
+    db->execute("UPDATE Families SET Family_Address = 'moved' WHERE Family_Name = 'SMITH'", 160);
+    EXPECT_EQ(db->recordsAffected(), 1);
+}
+
+} // namespace bx::engine::test

@@ -1,0 +1,110 @@
+#include "EngineTestSupport.h"
+#include "engine/Transaction.h"
+
+namespace bx::engine::test {
+
+using TransactionsTest = EngineTest;
+
+TEST_F(TransactionsTest, AnInnerCommitIsFinalOnlyWithTheOutermost)
+{
+    workspace.beginTransaction();
+    db->execute("DELETE FROM Pupils WHERE Pupil_FirstName = 'Anna'", 160);
+    workspace.beginTransaction();
+    EXPECT_EQ(workspace.transactionLevel(), 2);
+    db->execute("DELETE FROM Pupils WHERE Pupil_FirstName = 'Ben'", 160);
+    workspace.commitTransaction();
+    EXPECT_EQ(count("Pupils"), 1);
+    workspace.rollbackTransaction();
+    EXPECT_EQ(workspace.transactionLevel(), 0);
+    EXPECT_EQ(count("Pupils"), 3);
+}
+
+TEST_F(TransactionsTest, AnInnerRollbackUndoesOnlyItsLevel)
+{
+    workspace.beginTransaction();
+    db->execute("DELETE FROM Pupils WHERE Pupil_FirstName = 'Anna'", 160);
+    workspace.beginTransaction();
+    db->execute("DELETE FROM Pupils WHERE Pupil_FirstName = 'Ben'", 160);
+    workspace.rollbackTransaction();
+    workspace.commitTransaction();
+    EXPECT_EQ(count("Pupils"), 2);
+    EXPECT_EQ(count("Pupils WHERE Pupil_FirstName = 'Ben'"), 1);
+}
+
+TEST_F(TransactionsTest, CommitOrRollbackWithoutATransactionIs3034)
+{
+    EXPECT_EQ(errorNumberOf([&] { workspace.commitTransaction(); }), err::NoTransaction);
+    EXPECT_EQ(errorNumberOf([&] { workspace.rollbackTransaction(); }), err::NoTransaction);
+    workspace.beginTransaction();
+    workspace.commitTransaction();
+    EXPECT_EQ(errorNumberOf([&] { workspace.commitTransaction(); }), err::NoTransaction);
+}
+
+TEST_F(TransactionsTest, AFailedStatementKeepsTheTransaction)
+{
+    workspace.beginTransaction();
+    db->execute("DELETE FROM Pupils WHERE Pupil_FirstName = 'Anna'", 160);
+    EXPECT_EQ(errorNumberOf([&] {
+                  db->execute("INSERT INTO Families (Family_Name, Family_Address) VALUES ('smith', '1 HIGH street')", 160);
+              }),
+              err::DuplicateKey);
+    EXPECT_EQ(workspace.transactionLevel(), 1);
+    workspace.rollbackTransaction();
+    EXPECT_EQ(count("Pupils"), 3);
+}
+
+TEST_F(TransactionsTest, ATransactionThatSQLiteEndedIsKnownToBeGone)
+{
+    workspace.beginTransaction();
+    db->execute("DELETE FROM Pupils WHERE Pupil_FirstName = 'Anna'", 160);
+    // A conflict resolved by ROLLBACK ends the whole transaction inside SQLite.
+    EXPECT_NE(sqlite3_exec(db->handle(), "INSERT OR ROLLBACK INTO Families (Family_id) VALUES (1)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(workspace.transactionLevel(), 0);
+    EXPECT_EQ(errorNumberOf([&] { workspace.commitTransaction(); }), err::NoTransaction);
+    EXPECT_EQ(count("Pupils"), 3);
+    // The next transaction starts afresh.
+    workspace.beginTransaction();
+    db->execute("DELETE FROM Pupils WHERE Pupil_FirstName = 'Anna'", 160);
+    workspace.commitTransaction();
+    EXPECT_EQ(count("Pupils"), 2);
+}
+
+TEST_F(TransactionsTest, AScopedTransactionRollsBackOnlyTheLevelItOpened)
+{
+    workspace.beginTransaction();
+    db->execute("DELETE FROM Pupils WHERE Pupil_FirstName = 'Anna'", 160);
+    {
+        ScopedTransaction inner(workspace);
+        db->execute("DELETE FROM Pupils WHERE Pupil_FirstName = 'Ben'", 160);
+    }
+    EXPECT_EQ(workspace.transactionLevel(), 1);
+    {
+        ScopedTransaction inner(workspace);
+        db->execute("DELETE FROM Pupils WHERE Pupil_FirstName = 'Cara'", 160);
+        inner.commit();
+    }
+    workspace.commitTransaction();
+    EXPECT_EQ(count("Pupils"), 1);
+    EXPECT_EQ(count("Pupils WHERE Pupil_FirstName = 'Ben'"), 1);
+}
+
+TEST_F(TransactionsTest, AScopedTransactionAfterSQLiteEndedItLeavesNothingToUndo)
+{
+    {
+        ScopedTransaction scope(workspace);
+        sqlite3_exec(db->handle(), "INSERT OR ROLLBACK INTO Families (Family_id) VALUES (1)", nullptr, nullptr, nullptr);
+    }
+    EXPECT_EQ(workspace.transactionLevel(), 0);
+}
+
+TEST_F(TransactionsTest, ClosingTheFileRollsBackWhatIsPending)
+{
+    workspace.beginTransaction();
+    db->execute("DELETE FROM Pupils", 160);
+    db->close();
+    auto reopened = workspace.openDatabase(path);
+    EXPECT_EQ(reopened->openRecordset("Pupils")->recordCount(), 3);
+}
+
+} // namespace bx::engine::test
