@@ -18,12 +18,37 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTextCursor>
 #include <QValidator>
 
 namespace bx::forms {
 
 namespace {
+
+// A push button whose caption wraps onto more lines when it is wider than the
+// button, as the program's buttons always did. The text stays the button's own,
+// so its & mnemonic keeps working.
+class WrappingPushButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString caption = option.text;
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        painter.drawItemText(area, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, palette(),
+                             isEnabled(), caption, QPalette::ButtonText);
+    }
+};
 
 QHash<const QObject *, Control *> &controlsByWidget()
 {
@@ -247,7 +272,7 @@ void Control::raiseChange() { m_screen.dispatch(&Screen::Handlers::change, m_nam
 // ---------------------------------------------------------------- CommandButton
 
 CommandButton::CommandButton(Screen &screen, const ControlSpec &spec, QWidget *parent)
-    : Control(screen, spec, new QPushButton(QString::fromUtf8(spec.caption), parent)),
+    : Control(screen, spec, new WrappingPushButton(QString::fromUtf8(spec.caption), parent)),
       m_default(spec.isDefault),
       m_cancel(spec.isCancel)
 {

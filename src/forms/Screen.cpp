@@ -121,6 +121,8 @@ Screen::Screen(const ScreenSpec &spec, std::span<const ControlSpec> controls, st
     layout->setSizeConstraint(QLayout::SetFixedSize);   // the window is as big as its design
     if (!menus.empty()) {
         m_menuBar = new QMenuBar(this);
+        // Menus keep the system's own font, whatever size the screen's controls use.
+        m_menuBar->setFont(QApplication::font(m_menuBar));
         layout->setMenuBar(m_menuBar);
     }
     m_client = new QWidget(this);

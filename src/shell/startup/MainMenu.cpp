@@ -9,9 +9,7 @@
 #include "shell/startup/OtherScreens.h"
 #include "shell/startup/Startup.h"
 
-#include <QApplication>
 #include <QKeySequence>
-#include <QMenuBar>
 #include <QPushButton>
 
 using namespace bx::forms;
@@ -214,9 +212,6 @@ void frm_Main_Menu::load()
     // "&View Log" and "Register for Acti&vities" share Alt+V: the menu entry
     // keeps the key, the button keeps its caption (and its underlined letter).
     button("cmd_Exam_Register")->button()->setShortcut(QKeySequence());
-    // The screen's large font is for its controls; the menu bar keeps the system's.
-    if (auto *menuBar = findChild<QMenuBar *>())
-        menuBar->setFont(QApplication::font());
 }
 
 void frm_Main_Menu::activate()
