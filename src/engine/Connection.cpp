@@ -659,6 +659,10 @@ void Connection::runDataDefinition(const sql::Translation &translation)
             sqlite3_exec(m_db, "ROLLBACK TO bx_ddl", nullptr, nullptr, nullptr);
             sqlite3_exec(m_db, "RELEASE bx_ddl", nullptr, nullptr, nullptr);
         }
+        // A table rebuild defers foreign-key checks; a rollback inside an outer
+        // transaction does not undo that, so a failed rebuild must.
+        if (translation.rebuildsTable)
+            sqlite3_exec(m_db, "PRAGMA defer_foreign_keys = OFF", nullptr, nullptr, nullptr);
         checkTransactionEnded();
         schemaChanged();
         throw;

@@ -53,6 +53,25 @@ TEST_F(TransactionsTest, AFailedStatementKeepsTheTransaction)
     EXPECT_EQ(count("Pupils"), 3);
 }
 
+TEST_F(TransactionsTest, AFailedTableRebuildLeavesForeignKeysCheckedAtOnce)
+{
+    db->execute("CREATE TABLE Notes (Note_id COUNTER CONSTRAINT Notes_PK PRIMARY KEY, Note_Family_Id LONG)", 160);
+    db->execute("INSERT INTO Notes (Note_Family_Id) VALUES (99)", 160);
+    workspace.beginTransaction();
+    // The orphan note makes the new key fail after the table was rebuilt.
+    EXPECT_NE(errorNumberOf([&] {
+                  db->execute("ALTER TABLE Notes ADD CONSTRAINT FKeyN FOREIGN KEY (Note_Family_Id) "
+                              "REFERENCES Families (Family_id)", 160);
+              }),
+              0);
+    // Still inside the transaction, a pupil of no family is refused there and then.
+    EXPECT_EQ(errorNumberOf([&] {
+                  db->execute("INSERT INTO Pupils (Pupil_FirstName, Pupil_Family_Id) VALUES ('Dan', 42)", 160);
+              }),
+              err::RelatedRecordRequired);
+    workspace.rollbackTransaction();
+}
+
 TEST_F(TransactionsTest, ATransactionThatSQLiteEndedIsKnownToBeGone)
 {
     workspace.beginTransaction();

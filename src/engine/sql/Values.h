@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <optional>
 
 namespace bx {
 
@@ -30,6 +31,8 @@ public:
     Currency() = default;
     static Currency fromUnits(std::int64_t units) { Currency c; c.m_units = units; return c; }
     static Currency fromDouble(double value);          // rounded half away from zero to 4 places
+    // As fromDouble, but nullopt for a value outside the currency range (or not a number).
+    static std::optional<Currency> fromDoubleChecked(double value);
     static bool fromString(const QString &text, Currency *out); // "12.5", "-3", "1,234.50"
     std::int64_t units() const { return m_units; }     // value x 10,000
     double toDouble() const { return double(m_units) / 10000.0; }
@@ -45,10 +48,18 @@ private:
 
 // Dates travel as QDateTime in Qt::UTC used as a plain calendar date and
 // time (no zone arithmetic); the serial form is what the file stores.
-double toSerialDate(const QDateTime &value);
-QDateTime fromSerialDate(double serial);
+// Before the zero date the integer part counts the days back and the fraction is
+// still the time forward from midnight: 29 Dec 1899 06:00 is -1.25.
+double toSerialDate(const QDateTime &value);   // NaN for an invalid value
+QDateTime fromSerialDate(double serial);       // invalid outside the serial range
 QDateTime zeroDate();          // 30 Dec 1899 00:00, serial 0
 QDateTime localNow();          // the wall-clock now, as a plain date and time
+// The serial range of the original engine: 1 Jan 100 to 31 Dec 9999 (23:59:59).
+inline constexpr double kMinSerialDate = -657434.0;
+inline constexpr double kMaxSerialDate = 2958465.99999;
+// Registers bx::Currency with Qt's meta-type system (name and conversions to
+// double and QString). Called by registerDialect; safe to call more than once.
+void registerValueTypes();
 
 } // namespace bx
 
