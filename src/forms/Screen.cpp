@@ -111,7 +111,11 @@ Screen::Screen(const ScreenSpec &spec, std::span<const ControlSpec> controls, st
         flags |= Qt::WindowMaximizeButtonHint;
     setWindowFlags(flags);
 
+    // The screens were laid out for a narrow sans-serif face; a wide one would
+    // cut their captions, so the first of these that is installed is used.
     QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                      QStringLiteral("DejaVu Sans Condensed"), font.family()});
     font.setPointSizeF(spec.fontSize);
     setFont(font);
 
