@@ -23,15 +23,21 @@ bool equalNames(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool hasSqliteHeader(const QString &path, int *openError)
+// Reads the file's header without writing anything: 0 when it is a database
+// of this program, else the engine's number for why it cannot be opened.
+int headerError(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *openError = err::CannotOpenFile;
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return err::CannotOpenFile;
     static const QByteArray magic("SQLite format 3\0", 16);
-    return file.read(100).startsWith(magic) && file.size() >= 512;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(magic) || file.size() < 512)
+        return err::UnrecognisedFormat;
+    // A SQLite file of another program (whatever its journal mode) is not ours to change.
+    const auto byte = [&](int i) { return quint32(quint8(header.at(68 + i))); };
+    const quint32 applicationId = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    return applicationId == quint32(kApplicationId) ? 0 : err::UnrecognisedFormat;
 }
 
 void execRaw(sqlite3 *db, const char *sql)
@@ -146,9 +152,8 @@ std::shared_ptr<Connection> Connection::open(const QString &path, const std::sha
         raise(err::FileNotFound, path);
     if (!info.isFile())
         raise(err::InvalidPath, path);
-    int openError = 0;
-    if (!hasSqliteHeader(path, &openError))
-        raise(openError ? openError : err::UnrecognisedFormat, path);
+    if (const int error = headerError(path))
+        raise(error, path);
     // A file we could only read would fail on the first change: refuse it now.
     const QByteArray name = QFile::encodeName(path);
     if (::access(name.constData(), R_OK | W_OK) != 0
@@ -806,6 +811,11 @@ DbError Connection::diagnoseForeignKey(sql::StatementKind kind, const QString &t
         return makeError(err::RelatedRecordRequired, keys.empty() ? table : keys.front().parent);
     }
     return makeError(kind == sql::StatementKind::Delete ? err::RelatedRecordsExist : err::RelatedRecordRequired, table);
+}
+
+bool isProgramDatabase(const QString &path)
+{
+    return QFileInfo(path).isFile() && headerError(path) == 0;
 }
 
 } // namespace bx::engine

@@ -70,12 +70,10 @@ sqlite3 *openClosedFile(const WorkspaceState &state, const QString &path)
         raise(err::InvalidPath, path);
     if (state.connectionFor(info.canonicalFilePath()))
         raise(err::FileInUse, path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFile(path).open(QIODevice::ReadOnly))
         raise(err::CannotOpenFile, path);
-    if (!file.read(16).startsWith(QByteArray("SQLite format 3\0", 16)))
+    if (!isProgramDatabase(path))
         raise(err::UnrecognisedFormat, path);
-    file.close();
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) {

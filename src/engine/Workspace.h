@@ -76,4 +76,9 @@ private:
     std::shared_ptr<WorkspaceState> m_state;
 };
 
+// Whether a file is a database of this program: a SQLite file with the mark
+// that creation stamps into its header. Finding out writes nothing; open,
+// compaction and repair refuse any other file with 3343.
+bool isProgramDatabase(const QString &path);
+
 } // namespace bx::engine

@@ -27,6 +27,29 @@ TEST_F(FilesTest, AFileThatIsNotADatabaseFailsWith3343AndIsNeverWritten)
     }
 }
 
+TEST_F(FilesTest, AnotherProgramsSQLiteFileIsRefusedAndLeftAsItWas)
+{
+    // A SQLite file in WAL mode, as other programs keep theirs.
+    const QString other = dir.file("other.mdb");
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(other).constData(), &raw), SQLITE_OK);
+    sqlite3_exec(raw, "PRAGMA journal_mode = WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1);", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(raw);
+    QDir(dir.path()).remove(QStringLiteral("other.mdb-wal"));
+    QDir(dir.path()).remove(QStringLiteral("other.mdb-shm"));
+    const QByteArray before = fileBytes(other);
+    const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files);
+
+    EXPECT_FALSE(isProgramDatabase(other));
+    EXPECT_EQ(errorNumberOf([&] { workspace.openDatabase(other); }), err::UnrecognisedFormat);
+    EXPECT_EQ(errorNumberOf([&] { workspace.repairDatabase(other); }), err::UnrecognisedFormat);
+    EXPECT_EQ(errorNumberOf([&] { workspace.compactDatabase(other, dir.file("copy.mdb")); }), err::UnrecognisedFormat);
+    EXPECT_EQ(fileBytes(other), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), filesBefore);
+    EXPECT_TRUE(isProgramDatabase(path));
+}
+
 TEST_F(FilesTest, AFileThatCanOnlyBeReadIsAFailedOpen)
 {
     db->close();
