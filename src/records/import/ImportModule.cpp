@@ -1,1 +1,0 @@
-namespace { [[maybe_unused]] int bx_import_placeholder = 0; }
