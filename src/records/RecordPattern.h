@@ -1,0 +1,72 @@
+#pragma once
+#include "shell/ErrorReport.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <exception>
+
+namespace bx::forms {
+class Control;
+class Screen;
+}
+
+// What the record screens (families, teachers, courses, pupils) share besides
+// their data controls: the light-blue marking of pending values, their boxes
+// titled App_Title, the question of "E&xit", the screens they hide and show,
+// and the texts that every one of them uses.
+namespace bx::records {
+
+// A value changed but not stored yet is shown on light blue (palette-relative
+// RGB(192,192,255)); a stored or cancelled one on white.
+inline constexpr quint32 kPendingColour = 0x02FFC0C0;
+inline constexpr quint32 kStoredColour = 0x00FFFFFF;
+void markPending(bx::forms::Control &field);
+void clearMark(bx::forms::Control &field);
+bool isMarkedPending(const bx::forms::Control &field);
+
+inline constexpr const char *kCrLf = "\r\n";
+
+// The texts of the record-screen pattern.
+namespace text {
+inline constexpr const char *kUnexpected = "Unexpected error ";
+inline constexpr const char *kUnexpectedClosing = "Unexpected error";
+inline constexpr const char *kOutstandingCannotMove = "There are changes outstanding - cannot move";
+inline constexpr const char *kNoRecords = "There are no records";
+inline constexpr const char *kNoMoreRecords = "There are no more records";
+inline constexpr const char *kAlreadyInProgress = "There are changes already in progress";
+inline constexpr const char *kInProgressCannotDelete = "There are changes in progress - cannot delete";
+inline constexpr const char *kNoRecordToEdit = "There is no record to edit. ";
+inline constexpr const char *kPressAddNew = "press Add New";
+inline constexpr const char *kNoChangesToUpdate = "No changes to update";
+inline constexpr const char *kNothingToCancel = "Nothing to cancel";
+inline constexpr const char *kAdditionCancelled = "Addition cancelled";
+inline constexpr const char *kChangeCancelled = "Change cancelled";
+inline constexpr const char *kDeletionCancelled = "Deletion cancelled";
+inline constexpr const char *kReallyDelete = "Do you really want to delete ";
+inline constexpr const char *kAddedSuccessfully = " added successfully";
+inline constexpr const char *kUpdatedSuccessfully = " updated successfully";
+inline constexpr const char *kDeleted = " deleted";
+} // namespace text
+
+// A message box titled App_Title; its answer is left in Msg_Reply and returned.
+int showBox(const QString &text, int style);
+
+// The question of "E&xit" with a pending record ("You have made changes that
+// have not been stored ..."); true on Yes.
+bool askSaveChanges();
+
+// The error in flight, as Report_Error takes it.
+Pending_Error pendingError(const std::exception &error);
+
+// The loaded screen of that system name ("frm_Main_Menu", "frm_Pupil"), or
+// nullptr. The record screens hide and show their openers by name, since the
+// screens that open them sit above them.
+bx::forms::Screen *loadedScreen(const QString &name);
+void hideScreen(const QString &name);
+void showScreen(const QString &name);   // nothing while the program shuts down
+
+// The program's numeric test on typed text (digits with an optional sign,
+// point and exponent, in the C or the system's notation; blanks around it allowed).
+bool isNumericText(const QString &text);
+
+} // namespace bx::records

@@ -1,2 +1,0 @@
-// Keeps the library non-empty until its first sources land.
-namespace { [[maybe_unused]] int bx_records_placeholder = 0; }

@@ -1,1 +1,0 @@
-namespace { [[maybe_unused]] int bx_pupils_placeholder = 0; }
