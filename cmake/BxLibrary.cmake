@@ -24,6 +24,6 @@ function(bx_test name)
       BX_BUILD_DATA_DIR="${PROJECT_BINARY_DIR}/data")
   include(GoogleTest)
   gtest_discover_tests(${name}
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}"
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}" TIMEOUT 120
       DISCOVERY_TIMEOUT 60)
 endfunction()

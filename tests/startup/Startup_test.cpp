@@ -265,16 +265,23 @@ TEST_F(StartUpTest, LeavingTheChangeScreenWithoutADatabaseEndsTheProgram)
     EXPECT_FALSE(logText().contains(QStringLiteral("shutting down")));
 }
 
-// Until the database change screen is written, no database means the end.
-TEST_F(StartUpTest, WithoutAChangeScreenAMissingDatabaseEndsTheProgram)
+// The real change screen: quitting it without a database ends the program.
+TEST_F(StartUpTest, LeavingTheRealChangeScreenWithoutADatabaseEndsTheProgram)
 {
     writeSettings(scratch.file("Missing.mdb"));
-    messages.answer(ReplyOk);
+    bool changeScreenShown = false;
+    driver.whenModal([&](bx::forms::Screen &screen) {
+        changeScreenShown = screen.name() == QLatin1String("frm_DBChange");
+        driver.click(screen, "mnu_Exit");
+    });
+    messages.answer(ReplyYes);   // "... Do you wish to quit from Bursalix"
+    messages.answer(ReplyOk);    // the no-database message
 
     Start_Up();
 
-    ASSERT_EQ(messages.boxes().size(), 1u);
-    EXPECT_EQ(messages.boxes()[0].text, kNoDatabase);
+    EXPECT_TRUE(changeScreenShown);
+    ASSERT_EQ(messages.boxes().size(), 2u);
+    EXPECT_EQ(messages.boxes()[1].text, kNoDatabase);
     EXPECT_FALSE(anyScreenLoaded());
 }
 

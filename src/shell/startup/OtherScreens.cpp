@@ -1,7 +1,14 @@
 #include "shell/startup/OtherScreens.h"
 
+#include "database/screens/DBChange.h"
+#include "database/screens/DBControl.h"
+#include "database/screens/DbStats.h"
 #include "forms/Screens.h"
+#include "records/FamilyScreen.h"
+#include "records/TeacherScreen.h"
+#include "records/import/PupilImport.h"
 #include "shell/screens/About.h"
+#include "shell/screens/ChangeDefaults.h"
 #include "shell/screens/LogViewer.h"
 
 #include <QHash>
@@ -25,16 +32,16 @@ const QHash<QString, ScreenLoader> &programLoaders()
         // Application shell
         {QStringLiteral("frm_auditlog"), load<frm_auditlog>},
         {QStringLiteral("frm_About"), load<frm_About>},
-        {QStringLiteral("frm_Change_Defaults"), nullptr},
+        {QStringLiteral("frm_Change_Defaults"), load<frm_Change_Defaults>},
         // Database
-        {QStringLiteral("frm_DBChange"), nullptr},
-        {QStringLiteral("frm_DBControl"), nullptr},
-        {QStringLiteral("frm_db_stats"), nullptr},
+        {QStringLiteral("frm_DBChange"), load<frm_DBChange>},
+        {QStringLiteral("frm_DBControl"), load<frm_DBControl>},
+        {QStringLiteral("frm_db_stats"), load<frm_db_stats>},
         // Pupils, families, teachers and courses
         {QStringLiteral("frm_Pupil"), nullptr},
-        {QStringLiteral("frm_Family"), nullptr},
-        {QStringLiteral("frm_Pupil_Import"), nullptr},
-        {QStringLiteral("frm_Teachers"), nullptr},
+        {QStringLiteral("frm_Family"), load<frm_Family>},
+        {QStringLiteral("frm_Pupil_Import"), load<frm_Pupil_Import>},
+        {QStringLiteral("frm_Teachers"), load<frm_Teachers>},
         {QStringLiteral("frm_Courses"), nullptr},
         // Terms, registers and activities
         {QStringLiteral("frm_Register"), nullptr},
