@@ -77,8 +77,8 @@ struct ControlSpec
     int y2 = 0;
     double fontSize = 0;         // points; 0 the screen's size
     bool bold = false;
-    std::optional<quint32> backColour; // unset: the kind's own (a label is transparent)
-    std::optional<quint32> foreColour;
+    std::optional<quint32> backColour{}; // unset: the kind's own (a label is transparent)
+    std::optional<quint32> foreColour{};
 };
 
 // A menu: entries with no parent stand on the menu bar; an entry that other
@@ -108,7 +108,7 @@ struct ScreenSpec
     bool maxButton = false;
     bool showInTaskbar = true;
     double fontSize = 8;         // points, the controls' default
-    std::optional<quint32> backColour; // unset: the button face colour
+    std::optional<quint32> backColour{}; // unset: the button face colour
 };
 
 } // namespace bx::forms

@@ -11,6 +11,17 @@ namespace bx::forms {
 namespace {
 
 bool isYesNo(int style) { return (style & 7) == MsgYesNo; }
+bool isYesNoCancel(int style) { return (style & 7) == MsgYesNoCancel; }
+
+// The answers that a box of this style can give.
+bool fitsStyle(int style, int reply)
+{
+    if (isYesNoCancel(style))
+        return reply == ReplyYes || reply == ReplyNo || reply == ReplyCancel;
+    if (isYesNo(style))
+        return reply == ReplyYes || reply == ReplyNo;
+    return reply == ReplyOk;
+}
 
 // The platform's boxes, shown with Qt's: plain text, icon and buttons by style.
 class RealMessages : public MessageService
@@ -33,7 +44,11 @@ public:
         case 64: box.setIcon(QMessageBox::Information); break;
         default: box.setIcon(QMessageBox::NoIcon); break;
         }
-        if (isYesNo(style)) {
+        if (isYesNoCancel(style)) {
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Yes);
+            box.setEscapeButton(QMessageBox::Cancel);
+        } else if (isYesNo(style)) {
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             box.setDefaultButton((style & 0x100) ? QMessageBox::No : QMessageBox::Yes);
         } else {
@@ -42,6 +57,8 @@ public:
         }
         box.exec();
         const auto clicked = box.standardButton(box.clickedButton());
+        if (isYesNoCancel(style))
+            return clicked == QMessageBox::Yes ? ReplyYes : clicked == QMessageBox::No ? ReplyNo : ReplyCancel;
         if (isYesNo(style))
             return clicked == QMessageBox::Yes ? ReplyYes : ReplyNo;
         return ReplyOk;
@@ -60,6 +77,8 @@ int messageBox(const QString &text, int style, const QString &title)
 
 void setMessageService(MessageService *service) { g_service = service; }
 
+MessageService *messageService() { return g_service; }
+
 ScriptedMessages::ScriptedMessages() : m_previous(g_service) { g_service = this; }
 
 ScriptedMessages::~ScriptedMessages()
@@ -71,7 +90,7 @@ ScriptedMessages::~ScriptedMessages()
 
 int ScriptedMessages::show(const QString &text, int style, const QString &title)
 {
-    int reply = isYesNo(style) ? ReplyYes : ReplyOk;
+    int reply = isYesNo(style) || isYesNoCancel(style) ? ReplyYes : ReplyOk;
     if (m_answers.empty()) {
         ++m_unexpected;
         reportTestFailure(QStringLiteral("Unexpected message box (style %1, title \"%2\"): \"%3\"")
@@ -79,8 +98,7 @@ int ScriptedMessages::show(const QString &text, int style, const QString &title)
     } else {
         const int answer = m_answers.front();
         m_answers.pop_front();
-        const bool fits = isYesNo(style) ? (answer == ReplyYes || answer == ReplyNo) : answer == ReplyOk;
-        if (fits)
+        if (fitsStyle(style, answer))
             reply = answer;
         else
             reportTestFailure(QStringLiteral("Answer %1 does not fit the box of style %2: \"%3\"")

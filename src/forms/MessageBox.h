@@ -10,6 +10,7 @@ namespace bx::forms {
 // Style flags of a message box, as the program passes them.
 enum MsgStyle : int {
     MsgOk = 0,                 // OK
+    MsgYesNoCancel = 3,        // Yes / No / Cancel
     MsgYesNo = 4,              // Yes / No
     MsgStop = 16,              // OK with the stop icon
     MsgQuestionYesNo = 36,     // Yes / No with the question icon
@@ -18,7 +19,7 @@ enum MsgStyle : int {
 };
 
 // Replies, as the program tests them.
-enum MsgReply : int { ReplyOk = 1, ReplyYes = 6, ReplyNo = 7 };
+enum MsgReply : int { ReplyOk = 1, ReplyCancel = 2, ReplyYes = 6, ReplyNo = 7 };
 
 // The one service through which every message box is shown. The text is
 // always plain text; CR LF (or LF) breaks a line.
@@ -34,6 +35,8 @@ int messageBox(const QString &text, int style, const QString &title);
 
 // Installs a service (tests install a ScriptedMessages); nullptr restores the real one.
 void setMessageService(MessageService *service);
+// The service installed now; nullptr while the real one is in use.
+MessageService *messageService();
 
 // A scripted stand-in for tests: records every box and answers from a queue.
 // A box with no answer queued is an unexpected box: it is recorded, answered

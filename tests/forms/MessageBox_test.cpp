@@ -66,6 +66,7 @@ TEST(RealMessageBox, ShowsPlainTextLinesUnderTheTitleWithTheStylesIconAndButtons
     struct Case { int style; QMessageBox::Icon icon; QMessageBox::StandardButtons buttons; int reply; };
     const Case cases[] = {
         {MsgOk, QMessageBox::NoIcon, QMessageBox::Ok, ReplyOk},
+        {MsgYesNoCancel, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, ReplyYes},
         {MsgYesNo, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No, ReplyYes},
         {MsgStop, QMessageBox::Critical, QMessageBox::Ok, ReplyOk},
         {MsgQuestionYesNo, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, ReplyYes},

@@ -3,7 +3,6 @@
 #include "forms/MessageBox.h"
 #include "forms/Screens.h"
 #include "records/import/ImportFile.h"
-#include "records/import/YesNoCancel.h"
 #include "shell/Globals.h"
 #include "shell/ScreenHelpers.h"
 #include "shell/screens/LogViewer.h"
@@ -269,12 +268,12 @@ void frm_Pupil_Import::Ask_Header_Question()
 {
     Show_Whole_Record();
     textBox("txt_Status")->setText(QStringLiteral("Check that the record has been read correctly"));
-    const int reply = bx::records::yesNoCancelBox(
+    const int reply = messageBox(
         QStringLiteral("Is this the header record?") + kCrLf + QStringLiteral("Or Press Cancel to Stop processing"),
-        App_Title);
+        MsgYesNoCancel, App_Title);
     Msg_Reply = qint16(reply);
     Is_Header_Record = false;
-    if (reply == bx::records::kReplyCancel) {
+    if (reply == ReplyCancel) {
         Stop_Processing = true;
     } else {
         Is_Header_Record = reply == ReplyYes;

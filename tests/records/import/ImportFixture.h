@@ -10,7 +10,6 @@
 #include "platform/ApplicationFolder.h"
 #include "platform/Settings.h"
 #include "records/import/PupilImport.h"
-#include "records/import/YesNoCancel.h"
 #include "shell/Globals.h"
 #include "support/TestSupport.h"
 
@@ -25,26 +24,28 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// Answers the header question (Yes / No / Cancel) from a queue, as the
-// driver's scripted messages answer the other boxes.
+// Answers the header question (Yes / No / Cancel) from a queue of its own and
+// hands every other box on to the service installed before it (the driver's
+// scripted messages).
 class HeaderAnswers : public bx::forms::MessageService
 {
 public:
-    HeaderAnswers() { bx::records::setYesNoCancelService(this); }
+    HeaderAnswers() : m_previous(bx::forms::messageService()) { bx::forms::setMessageService(this); }
     ~HeaderAnswers() override
     {
-        bx::records::setYesNoCancelService(nullptr);
+        bx::forms::setMessageService(m_previous);
         EXPECT_TRUE(m_answers.empty()) << "a header answer left over";
     }
     void answer(int reply) { m_answers.push_back(reply); }
     int show(const QString &text, int style, const QString &title) override
     {
-        EXPECT_EQ(style, 3);
+        if (style != bx::forms::MsgYesNoCancel)
+            return m_previous ? m_previous->show(text, style, title) : bx::forms::ReplyOk;
         EXPECT_EQ(title, App_Title);
         texts << text;
         if (m_answers.empty()) {
             ADD_FAILURE() << "an unexpected header question";
-            return bx::records::kReplyCancel;
+            return bx::forms::ReplyCancel;
         }
         const int reply = m_answers.front();
         m_answers.pop_front();
@@ -53,6 +54,7 @@ public:
     QStringList texts;
 
 private:
+    bx::forms::MessageService *m_previous;
     std::deque<int> m_answers;
 };
 

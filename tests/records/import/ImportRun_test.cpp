@@ -47,13 +47,13 @@ TEST_F(ImportTest, HeaderAnsweredNoIsImportedLikeAnyRecord)
 TEST_F(ImportTest, CancelAtTheHeaderStopsTheRun)
 {
     auto &screen = openImport();
-    header.answer(bx::records::kReplyCancel);
+    header.answer(bx::forms::ReplyCancel);
     run(screen, fixture("header.csv"));
     EXPECT_EQ(count("Pupils"), 0);
     EXPECT_EQ(status(screen), "Import Cancelled");
 
     // With nothing after the header, the end of the file is reached all the same.
-    header.answer(bx::records::kReplyCancel);
+    header.answer(bx::forms::ReplyCancel);
     run(screen, fixture("header_only.csv"));
     EXPECT_EQ(status(screen), kProcessed.arg(fixture("header_only.csv")));
 
