@@ -111,12 +111,6 @@ void rollbackQuietly()
     }
 }
 
-Pending_Error pendingError(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbException *>(&error))
-        return {db->number(), db->description()};
-    return {engine::err::ReservedError, QString::fromLocal8Bit(error.what())};
-}
 
 } // namespace bx::database
 

@@ -11,12 +11,12 @@ class Workspace;
 
 namespace bx::database {
 
+using bx::pendingError;   // the error in flight, as Report_Error takes it
+
+
 // Option value 160: fail on error, with consistent updates.
 inline constexpr int kFailOnErrorConsistent = 160;
 
-// The error in flight, as Report_Error is handed it: an engine error keeps
-// its number and text; anything else counts as the engine's reserved error.
-Pending_Error pendingError(const std::exception &error);
 
 // Main_Database and Main_Workspace for a procedure that needs them; without
 // one the engine's error is raised, so the caller reports it like any other.

@@ -28,12 +28,6 @@ bool askSaveChanges()
            == bx::forms::ReplyYes;
 }
 
-Pending_Error pendingError(const std::exception &error)
-{
-    if (const auto *engineError = dynamic_cast<const DbException *>(&error))
-        return {engineError->number(), engineError->description()};
-    return {3000, QString::fromLocal8Bit(error.what())};
-}
 
 bx::forms::Screen *loadedScreen(const QString &name)
 {

@@ -16,6 +16,9 @@ class Screen;
 // and the texts that every one of them uses.
 namespace bx::records {
 
+using bx::pendingError;   // the error in flight, as Report_Error takes it
+
+
 // A value changed but not stored yet is shown on light blue (palette-relative
 // RGB(192,192,255)); a stored or cancelled one on white.
 inline constexpr quint32 kPendingColour = 0x02FFC0C0;
@@ -55,8 +58,6 @@ int showBox(const QString &text, int style);
 // have not been stored ..."); true on Yes.
 bool askSaveChanges();
 
-// The error in flight, as Report_Error takes it.
-Pending_Error pendingError(const std::exception &error);
 
 // The loaded screen of that system name ("frm_Main_Menu", "frm_Pupil"), or
 // nullptr. The record screens hide and show their openers by name, since the

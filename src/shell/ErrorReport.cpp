@@ -57,6 +57,13 @@ void Report_Error(long code, const QString &message, int style, const QString &m
     Msg_Reply = qint16(bx::forms::messageBox(box, style, App_Title));
 }
 
+Pending_Error bx::pendingError(const std::exception &error)
+{
+    if (const auto *engineError = dynamic_cast<const bx::DbException *>(&error))
+        return {engineError->number(), engineError->description()};
+    return {3000, QString::fromLocal8Bit(error.what())};
+}
+
 void Write_Log_Line(const QString &text)
 {
     if (bx::trimBlanks(Log_File_Path).isEmpty())

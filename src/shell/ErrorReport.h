@@ -9,6 +9,14 @@ struct Pending_Error
     QString description;
 };
 
+#include <exception>
+
+namespace bx {
+// The error in flight from a caught exception, as Report_Error takes it: the
+// engine's number and text for an engine error, else 3000 and its text.
+Pending_Error pendingError(const std::exception &error);
+} // namespace bx
+
 // The one error and event report: appends a line to the log and, unless the
 // code is 200000 (log only), shows a message box titled App_Title with the
 // given style; the reply is left in Msg_Reply.

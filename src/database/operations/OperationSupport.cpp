@@ -56,12 +56,6 @@ void rollBackQuietly(std::optional<engine::ScopedTransaction> &transaction)
     }
 }
 
-Pending_Error pendingError(const std::exception &error)
-{
-    if (const auto *engineError = dynamic_cast<const DbException *>(&error))
-        return {engineError->number(), engineError->description()};
-    return {engine::err::ReservedError, QString::fromLocal8Bit(error.what())};
-}
 
 QString dateLiteral(const QDate &date)
 {

@@ -15,6 +15,9 @@
 // data operations.
 namespace bx::dataops {
 
+using bx::pendingError;   // the error in flight, as Report_Error takes it
+
+
 inline constexpr const char *kModule = "gendbde";
 inline constexpr const char *kCrLf = "\r\n";
 
@@ -36,8 +39,6 @@ int runStoredQuery(const QString &name, const Parameters &parameters, int option
 // failure has been reported: errors of this rollback are passed over.
 void rollBackQuietly(std::optional<engine::ScopedTransaction> &transaction);
 
-// The error in flight, as Report_Error takes it.
-Pending_Error pendingError(const std::exception &error);
 
 // A date as the dialect's fixed literal, "#mm/dd/yyyy#", whatever the locale.
 QString dateLiteral(const QDate &date);

@@ -35,12 +35,6 @@ void reportDeleteFailure(const QString &path, const Pending_Error &reason)
 
 } // namespace
 
-Pending_Error pendingError(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const bx::DbException *>(&error))
-        return {db->number(), db->description()};
-    return {bx::engine::err::ReservedError, QString::fromLocal8Bit(error.what())};
-}
 
 bool isForeignFile(const QString &path)
 {

@@ -10,12 +10,12 @@
 // ever touching a file that we did not make, and deleting only a database file.
 namespace bx::dbscreens {
 
+using bx::pendingError;   // the error in flight, as Report_Error takes it
+
+
 // Module code of the reports that these screens show.
 inline constexpr const char *kModuleScreens = "fdbcntrl";
 
-// The error in flight as Report_Error is handed it: an engine error keeps its
-// number and text; anything else counts as the engine's reserved error (3000).
-Pending_Error pendingError(const std::exception &error);
 
 // True when path names a file that can be read and is not a database that
 // this program made (another program's file, or no database at all). A
