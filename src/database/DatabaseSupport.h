@@ -13,10 +13,8 @@ namespace bx::database {
 
 using bx::pendingError;   // the error in flight, as Report_Error takes it
 
-
 // Option value 160: fail on error, with consistent updates.
 inline constexpr int kFailOnErrorConsistent = 160;
-
 
 // Main_Database and Main_Workspace for a procedure that needs them; without
 // one the engine's error is raised, so the caller reports it like any other.

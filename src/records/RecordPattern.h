@@ -18,7 +18,6 @@ namespace bx::records {
 
 using bx::pendingError;   // the error in flight, as Report_Error takes it
 
-
 // A value changed but not stored yet is shown on light blue (palette-relative
 // RGB(192,192,255)); a stored or cancelled one on white.
 inline constexpr quint32 kPendingColour = 0x02FFC0C0;
@@ -57,7 +56,6 @@ int showBox(const QString &text, int style);
 // The question of "E&xit" with a pending record ("You have made changes that
 // have not been stored ..."); true on Yes.
 bool askSaveChanges();
-
 
 // The loaded screen of that system name ("frm_Main_Menu", "frm_Pupil"), or
 // nullptr. The record screens hide and show their openers by name, since the

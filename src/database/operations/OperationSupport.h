@@ -17,7 +17,6 @@ namespace bx::dataops {
 
 using bx::pendingError;   // the error in flight, as Report_Error takes it
 
-
 inline constexpr const char *kModule = "gendbde";
 inline constexpr const char *kCrLf = "\r\n";
 
@@ -38,7 +37,6 @@ int runStoredQuery(const QString &name, const Parameters &parameters, int option
 // Rolls back the level an operation opened, when it got that far, after its
 // failure has been reported: errors of this rollback are passed over.
 void rollBackQuietly(std::optional<engine::ScopedTransaction> &transaction);
-
 
 // A date as the dialect's fixed literal, "#mm/dd/yyyy#", whatever the locale.
 QString dateLiteral(const QDate &date);

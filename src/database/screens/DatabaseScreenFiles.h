@@ -12,10 +12,8 @@ namespace bx::dbscreens {
 
 using bx::pendingError;   // the error in flight, as Report_Error takes it
 
-
 // Module code of the reports that these screens show.
 inline constexpr const char *kModuleScreens = "fdbcntrl";
-
 
 // True when path names a file that can be read and is not a database that
 // this program made (another program's file, or no database at all). A
