@@ -4,9 +4,11 @@
 #include "database/screens/DBControl.h"
 #include "database/screens/DbStats.h"
 #include "forms/Screens.h"
+#include "records/CourseScreen.h"
 #include "records/FamilyScreen.h"
 #include "records/TeacherScreen.h"
 #include "records/import/PupilImport.h"
+#include "records/pupils/PupilScreen.h"
 #include "shell/screens/About.h"
 #include "shell/screens/ChangeDefaults.h"
 #include "shell/screens/LogViewer.h"
@@ -38,11 +40,11 @@ const QHash<QString, ScreenLoader> &programLoaders()
         {QStringLiteral("frm_DBControl"), load<frm_DBControl>},
         {QStringLiteral("frm_db_stats"), load<frm_db_stats>},
         // Pupils, families, teachers and courses
-        {QStringLiteral("frm_Pupil"), nullptr},
+        {QStringLiteral("frm_Pupil"), load<frm_Pupil>},
         {QStringLiteral("frm_Family"), load<frm_Family>},
         {QStringLiteral("frm_Pupil_Import"), load<frm_Pupil_Import>},
         {QStringLiteral("frm_Teachers"), load<frm_Teachers>},
-        {QStringLiteral("frm_Courses"), nullptr},
+        {QStringLiteral("frm_Courses"), load<frm_Courses>},
         // Terms, registers and activities
         {QStringLiteral("frm_Register"), nullptr},
         {QStringLiteral("frm_Dates"), nullptr},
