@@ -27,6 +27,35 @@ namespace bx::forms {
 
 namespace {
 
+// The text part of an editable combo box. Qt takes leaving it, or Enter in
+// it, with a text that matches an entry as choosing that entry; the program's
+// combos are chosen only from their list (or by code), so the box notes when
+// that is happening and the choice it causes is not a click.
+class ComboLineEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+    bool finishingEdit() const { return m_finishing > 0; }
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        ++m_finishing;
+        QLineEdit::focusOutEvent(event);
+        --m_finishing;
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        m_finishing += enter;
+        QLineEdit::keyPressEvent(event);
+        m_finishing -= enter;
+    }
+
+private:
+    int m_finishing = 0;
+};
+
 // A push button whose caption wraps onto more lines when it is wider than the
 // button, as the program's buttons always did. The text stays the button's own,
 // so its & mnemonic keeps working.
@@ -586,16 +615,23 @@ ComboBox::ComboBox(Screen &screen, const ControlSpec &spec, QWidget *parent)
     : Control(screen, spec, new QComboBox(parent)), m_style(spec.style)
 {
     QComboBox *combo = comboBox();
-    combo->setEditable(m_style != DropDownList);
+    ComboLineEdit *edit = nullptr;
+    if (m_style != DropDownList) {
+        edit = new ComboLineEdit(combo);
+        combo->setLineEdit(edit);
+    }
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setMaxVisibleItems(12);
-    if (combo->isEditable()) {
+    if (edit) {
         combo->setCompleter(nullptr);
-        combo->lineEdit()->setText(QString::fromUtf8(spec.caption));
-        QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, [this] { raiseChange(); });
+        edit->setText(QString::fromUtf8(spec.caption));
+        QObject::connect(edit, &QLineEdit::textEdited, [this] { raiseChange(); });
     }
     combo->setCurrentIndex(-1);
-    QObject::connect(combo, &QComboBox::activated, [this] { raiseClick(); });
+    QObject::connect(combo, &QComboBox::activated, [this, edit] {
+        if (!edit || !edit->finishingEdit())
+            raiseClick();
+    });
 }
 
 QComboBox *ComboBox::comboBox() const { return static_cast<QComboBox *>(m_widget); }

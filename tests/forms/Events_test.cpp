@@ -181,6 +181,24 @@ TEST_F(EventsTest, CombosShowNothingUntilAnEntryIsChosen)
     EXPECT_EQ(edit->text(), "");
 }
 
+TEST_F(EventsTest, TypingAnEntrysTextIntoAComboAndLeavingItIsNoChoice)
+{
+    ComboBox *edit = entry.comboBox("cmb_Edit");
+    edit->addItem("one", 1);
+    edit->addItem("two", 2);
+    int clicks = 0;
+    entry.onClick("cmb_Edit", [&] { ++clicks; });
+
+    driver.type(entry, "cmb_Edit", "two");
+    driver.pressEnter(entry, "cmb_Edit");
+    driver.leave(entry, "cmb_Edit");
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(edit->text(), "two");
+
+    driver.choose(entry, "cmb_Edit", "one");   // from the list: the user's choice
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(EventsTest, ListsCarryItemDataAndClickOnEveryNewChoice)
 {
     ListBox *list = entry.listBox("lst_Items");

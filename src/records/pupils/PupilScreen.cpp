@@ -120,7 +120,7 @@ const ControlSpec kControls[] = {
     {.kind = Kind::Label, .name = "lbl_Family_Names", .caption = "To Change the Family Name, select a new name here:",
      .left = kRightLabel, .top = familyRow(0) + kLabelTop, .width = 4740, .height = 255},
     {.kind = Kind::ComboBox, .name = "cmb_Family_Names", .left = kRightLabel, .top = familyRow(1) - 15, .width = 3000,
-     .height = 315, .tabIndex = 24, .style = DropDownList},
+     .height = 315, .tabIndex = 24},
     {.kind = Kind::CommandButton, .name = "cmd_Add_Family", .caption = "Add New Fa&mily", .left = 7800,
      .top = familyRow(1) - 45, .width = 1560, .height = 375, .tabIndex = 25},
     {.kind = Kind::Label, .name = "lbl_Address", .caption = "Address :", .left = kLeftLabel,
