@@ -1,5 +1,5 @@
 #pragma once
-#include "forms/ControlSpec.h"
+#include "forms/ControlTables.h"
 
 #include <QPointer>
 #include <QString>

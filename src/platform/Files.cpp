@@ -27,7 +27,7 @@ bool exists(const QString &path)
 }
 
 // A trashed file lies in "files" of a trash folder: the home trash "Trash",
-// a volume's ".Trash-<uid>" or ".Trash/<uid>" (freedesktop trash specification).
+// a volume's ".Trash-<uid>" or ".Trash/<uid>" (the freedesktop Trash layout).
 bool isTrashLocation(const QString &inTrash)
 {
     const QFileInfo info(inTrash);
