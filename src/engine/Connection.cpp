@@ -240,6 +240,8 @@ void Connection::close()
         if (const auto statement = weak.lock())
             statement->finalize();
     m_keptStatements.clear();
+    m_schemaVersionStatement.reset();
+    m_storedDefinitionStatement.reset();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     if (inTransaction)
@@ -314,27 +316,62 @@ void Connection::checkTransactionEnded()
 
 // ---------------------------------------------------------------- catalogue
 
+Statement &Connection::prepared(std::unique_ptr<Statement> &kept, const QString &sql) const
+{
+    if (!kept)
+        kept = std::make_unique<Statement>(m_db, sql);
+    return *kept;
+}
+
 // Tables and translations are kept while the file's schema stays as it was,
 // also when it changes through another way than this engine.
 void Connection::dropStaleCaches() const
 {
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(m_db, "PRAGMA schema_version", -1, &statement, nullptr) != SQLITE_OK)
-        return;
-    const qint64 version = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
-    sqlite3_finalize(statement);
-    if (version != m_cachedSchemaVersion) {
+    qint64 version = -1;
+    try {
+        Statement &statement = prepared(m_schemaVersionStatement, QStringLiteral("PRAGMA schema_version"));
+        if (statement.step())
+            version = statement.value(0).toLongLong();
+        statement.reset();   // a statement left on its row would keep the file locked
+    } catch (const SqliteFailure &) {
+        // Unknown: nothing cached can be trusted.
+    }
+    if (version < 0 || version != m_cachedSchemaVersion) {
         m_translations.clear();
         m_tables.clear();
         m_cachedSchemaVersion = version;
     }
 }
 
+Connection::SchemaCheck::SchemaCheck(const Connection &connection) : m_connection(connection)
+{
+    if (m_connection.m_schemaChecks++ == 0 && m_connection.m_db)
+        m_connection.dropStaleCaches();
+}
+
+Connection::SchemaCheck::~SchemaCheck()
+{
+    --m_connection.m_schemaChecks;
+}
+
+Connection::ReadTransaction::ReadTransaction(const Connection &connection)
+{
+    if (connection.m_db && sqlite3_get_autocommit(connection.m_db)
+        && sqlite3_exec(connection.m_db, "SAVEPOINT bx_read", nullptr, nullptr, nullptr) == SQLITE_OK)
+        m_db = connection.m_db;
+}
+
+Connection::ReadTransaction::~ReadTransaction()
+{
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "RELEASE bx_read", nullptr, nullptr, nullptr);
+}
+
 std::optional<sql::TableInfo> Connection::table(const QString &name) const
 {
     if (!m_db || equalNames(name, QLatin1String(kQueryDefTable)) || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
         return std::nullopt;
-    dropStaleCaches();
+    const SchemaCheck check(*this);
     const QString key = name.toLower();
     auto found = m_tables.constFind(key);
     if (found != m_tables.constEnd())
@@ -349,16 +386,19 @@ std::optional<QString> Connection::storedQuery(const QString &name) const
     const auto source = m_sources.constFind(name.toLower());
     if (source != m_sources.constEnd())
         return *source;
-    return queryDefText(name);
+    if (const std::optional<StoredDefinition> stored = storedDefinition(name))
+        return stored->text;
+    return std::nullopt;
 }
 
 const sql::Translation &Connection::translation(const QString &text)
 {
     ensureOpen();
-    dropStaleCaches();
+    const SchemaCheck check(*this);
     auto found = m_translations.constFind(text);
     if (found != m_translations.constEnd())
         return *found;
+    const ReadTransaction reading(*this);   // translating reads tables and stored queries
     return *m_translations.insert(text, sql::translate(text, *this));
 }
 
@@ -386,28 +426,29 @@ bool Connection::hasQueryDefTable() const
     return statement.step();
 }
 
-std::optional<QString> Connection::queryDefText(const QString &name) const
+std::optional<Connection::StoredDefinition> Connection::storedDefinition(const QString &name) const
 {
     if (!m_db)
         return std::nullopt;
     try {
-        if (!hasQueryDefTable())
-            return std::nullopt;
-        Statement statement(m_db, QStringLiteral("SELECT SqlText FROM %1 WHERE Name = ?").arg(QLatin1String(kQueryDefTable)));
-        statement.bind({name});
-        if (!statement.step())
-            return std::nullopt;
-        return statement.value(0).toString();
+        Statement *statement = nullptr;
+        try {
+            statement = &prepared(m_storedDefinitionStatement,
+                                  QStringLiteral("SELECT Name, SqlText FROM %1 WHERE Name = ?").arg(QLatin1String(kQueryDefTable)));
+        } catch (const SqliteFailure &) {
+            if (!hasQueryDefTable())   // a file without definitions yet
+                return std::nullopt;
+            throw;
+        }
+        statement->bind({name});
+        std::optional<StoredDefinition> found;
+        if (statement->step())
+            found = StoredDefinition{statement->value(0).toString(), statement->value(1).toString()};
+        statement->reset();   // a statement left on its row would keep the file locked
+        return found;
     } catch (const SqliteFailure &failure) {
         throw DbException(const_cast<Connection *>(this)->mapFailure(failure, sql::StatementKind::Select, {}));
     }
-}
-
-QString Connection::queryDefName(const QString &name) const
-{
-    Statement statement(m_db, QStringLiteral("SELECT Name FROM %1 WHERE Name = ?").arg(QLatin1String(kQueryDefTable)));
-    statement.bind({name});
-    return statement.step() ? statement.value(0).toString() : name;
 }
 
 QStringList Connection::queryDefNames() const
@@ -427,7 +468,8 @@ void Connection::createQueryDef(const QString &name, const QString &text)
     ensureOpen();
     if (name.trimmed().isEmpty())
         raise(err::InvalidOperation);
-    if (queryDefText(name) || table(name))
+    const SchemaCheck check(*this);
+    if (storedDefinition(name) || table(name))
         raise(err::ObjectExists, name);
     sql::translate(text, *this); // a statement that cannot be translated is refused now, not when used
     if (!hasQueryDefTable())
@@ -441,7 +483,7 @@ void Connection::createQueryDef(const QString &name, const QString &text)
 void Connection::deleteQueryDef(const QString &name)
 {
     ensureOpen();
-    if (!queryDefText(name))
+    if (!storedDefinition(name))
         raise(err::ItemNotFound);
     runWrite(QStringLiteral("DELETE FROM %1 WHERE Name = ?").arg(QLatin1String(kQueryDefTable)), {name},
              sql::StatementKind::Delete, QString::fromLatin1(kQueryDefTable));

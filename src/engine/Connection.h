@@ -68,6 +68,39 @@ public:
     int topLevel() const { return m_levels.empty() ? 0 : m_levels.back(); }
     void checkTransactionEnded();
 
+    // While one is alive, the caches are trusted: the file's schema version is
+    // read once, when the outermost one starts (and tables and translations
+    // cached under another version are dropped then), not on every lookup.
+    // table() and translation() make their own; a public call that looks up
+    // several makes one around them all.
+    class SchemaCheck
+    {
+    public:
+        explicit SchemaCheck(const Connection &connection);
+        ~SchemaCheck();
+        SchemaCheck(const SchemaCheck &) = delete;
+        SchemaCheck &operator=(const SchemaCheck &) = delete;
+
+    private:
+        const Connection &m_connection;
+    };
+
+    // Lookups made outside a transaction share one read transaction while it
+    // is alive, so that SQLite takes the file's lock once for them all rather
+    // than once for each statement. Only for reads: a write or a transaction
+    // level begun inside it would end with it.
+    class ReadTransaction
+    {
+    public:
+        explicit ReadTransaction(const Connection &connection);
+        ~ReadTransaction();
+        ReadTransaction(const ReadTransaction &) = delete;
+        ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+    private:
+        sqlite3 *m_db = nullptr;   // set while it holds one
+    };
+
     // The translator's view: tables and stored queries, names without regard to case.
     std::optional<sql::TableInfo> table(const QString &name) const override;
     std::optional<QString> storedQuery(const QString &name) const override;
@@ -92,8 +125,12 @@ public:
                        const QString &sql = {}, const QVariantList &values = {});
 
     // Query definitions, kept in a table of our own inside the file.
-    std::optional<QString> queryDefText(const QString &name) const;
-    QString queryDefName(const QString &name) const;   // as stored
+    struct StoredDefinition
+    {
+        QString name;   // as stored
+        QString text;   // the dialect text exactly as stored
+    };
+    std::optional<StoredDefinition> storedDefinition(const QString &name) const;
     QStringList queryDefNames() const;
     void createQueryDef(const QString &name, const QString &text);
     void deleteQueryDef(const QString &name);
@@ -110,6 +147,7 @@ private:
                                               const std::shared_ptr<WorkspaceState> &state);
     bool hasQueryDefTable() const;
     void dropStaleCaches() const;
+    Statement &prepared(std::unique_ptr<Statement> &kept, const QString &sql) const;
     DbError diagnoseForeignKey(sql::StatementKind kind, const QString &table, const QString &sql,
                                const QVariantList &values);
     QStringList installSkipTriggers(const QString &table, sql::StatementKind kind);
@@ -123,6 +161,10 @@ private:
     mutable QHash<QString, sql::Translation> m_translations;
     mutable QHash<QString, std::optional<sql::TableInfo>> m_tables;
     mutable qint64 m_cachedSchemaVersion = -1;   // the file's schema cookie the caches were made under
+    mutable int m_schemaChecks = 0;              // SchemaCheck scopes alive
+    // The lookups made on every call, prepared once (finalized when the connection closes).
+    mutable std::unique_ptr<Statement> m_schemaVersionStatement;
+    mutable std::unique_ptr<Statement> m_storedDefinitionStatement;
     QHash<QString, QString> m_sources;     // lower-case name -> SQL text
     QHash<QString, QString> m_sourceNames; // SQL text -> name
     int m_triggerSerial = 0;

@@ -51,8 +51,8 @@ void Database::execute(const QString &text, int options)
             raise(err::ObjectClosed);
         m_connection->ensureOpen();
         // A stored query may be run by its name.
-        const std::optional<QString> stored = m_connection->queryDefText(unbracketed(text));
-        const sql::Translation translation = m_connection->translation(stored ? *stored : text);
+        const auto stored = m_connection->storedDefinition(unbracketed(text));
+        const sql::Translation translation = m_connection->translation(stored ? stored->text : text);
         m_recordsAffected = m_connection->execute(translation, {}, options);
     });
 }
@@ -82,10 +82,11 @@ QueryDef Database::queryDef(const QString &name) const
         if (!m_open)
             raise(err::ObjectClosed);
         m_connection->ensureOpen();
-        const std::optional<QString> text = m_connection->queryDefText(name);
-        if (!text)
+        const Connection::ReadTransaction reading(*m_connection);   // the lookup and its translation
+        const auto stored = m_connection->storedDefinition(name);
+        if (!stored)
             raise(err::ItemNotFound);
-        return QueryDef(m_connection, m_connection->queryDefName(name), *text);
+        return QueryDef(m_connection, stored->name, stored->text);
     });
 }
 

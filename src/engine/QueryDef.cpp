@@ -33,6 +33,7 @@ int QueryDef::parameterIndex(const QString &name) const
 DataType QueryDef::parameterType(const QString &name) const
 {
     return recording(m_connection->errors(), [&] {
+        const Connection::SchemaCheck check(*m_connection);   // one look at the schema for both lookups
         return m_connection->translation(m_text).parameters[size_t(parameterIndex(name))].type;
     });
 }
@@ -40,6 +41,7 @@ DataType QueryDef::parameterType(const QString &name) const
 void QueryDef::setParameter(const QString &name, const QVariant &value)
 {
     recording(m_connection->errors(), [&] {
+        const Connection::SchemaCheck check(*m_connection);   // one look at the schema for both lookups
         m_connection->ensureOpen();
         const int index = parameterIndex(name);
         const DataType type = m_connection->translation(m_text).parameters[size_t(index)].type;
@@ -50,6 +52,7 @@ void QueryDef::setParameter(const QString &name, const QVariant &value)
 QVariant QueryDef::parameter(const QString &name) const
 {
     return recording(m_connection->errors(), [&] {
+        const Connection::SchemaCheck check(*m_connection);   // one look at the schema for both lookups
         const int index = parameterIndex(name);
         const auto &value = m_values[size_t(index)];
         return value ? fromStored(*value, m_connection->translation(m_text).parameters[size_t(index)].type) : QVariant();

@@ -162,6 +162,7 @@ std::unique_ptr<Recordset> Recordset::open(const std::shared_ptr<Connection> &co
     const bool readOnly = options & option::ReadOnly;
 
     try {
+        const Connection::SchemaCheck check(*connection);
         const QString name = unbracketed(source);
         if (const std::optional<sql::TableInfo> info = connection->table(name)) {
             definition->baseTable = info->name;
@@ -185,9 +186,9 @@ std::unique_ptr<Recordset> Recordset::open(const std::shared_ptr<Connection> &co
                 definition->rowsSql = "SELECT " + columns.join(", ") + " FROM " + quoted(info->name) + orderBy;
             }
         } else {
-            const std::optional<QString> stored = connection->queryDefText(name);
-            const QString text = stored ? *stored : source;
-            definition->findSource = stored ? connection->queryDefName(name) : connection->sourceName(source);
+            const auto stored = connection->storedDefinition(name);
+            const QString text = stored ? stored->text : source;
+            definition->findSource = stored ? stored->name : connection->sourceName(source);
             const sql::Translation translation = connection->translation(text);
             if (translation.kind != sql::StatementKind::Select || translation.statements.isEmpty())
                 raise(err::InvalidOperation);

@@ -145,6 +145,51 @@ TEST_F(QueryDefsTest, TranslationsFollowChangesToTheSchema)
     EXPECT_EQ(db->openRecordset("Qry_All_Families")->fieldCount(), 3);
     db->execute("ALTER TABLE Families ADD COLUMN Family_Notes TEXT(100)", 160);
     EXPECT_EQ(db->openRecordset("Qry_All_Families")->fieldCount(), 4);
+    // Also when the file's schema changes another way than through the engine.
+    ASSERT_EQ(sqlite3_exec(db->handle(), "ALTER TABLE Families ADD COLUMN Family_Phone TEXT", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(db->queryDef("Qry_All_Families").openRecordset()->fieldCount(), 5);
+    EXPECT_EQ(db->tableInfo("Families")->columns.size(), 5);
+}
+
+TEST_F(QueryDefsTest, ARedefinedSourceIsUsedByTheQueriesThatNameIt)
+{
+    db->createQueryDef("Qry_Select_Paying", "SELECT * FROM Pupils WHERE Pupil_Fee > 8");
+    db->createQueryDef("Qry_Count_Paying", "SELECT Count(*) AS Number FROM Qry_Select_Paying");
+    EXPECT_EQ(db->openRecordset("Qry_Count_Paying")->value("Number").toInt(), 2);
+    db->deleteQueryDef("Qry_Select_Paying");
+    db->createQueryDef("Qry_Select_Paying", "SELECT * FROM Pupils WHERE Pupil_Fee > 11");
+    EXPECT_EQ(db->openRecordset("Qry_Count_Paying")->value("Number").toInt(), 1);
+}
+
+// Lookups keep prepared statements and share a read transaction; neither may
+// keep the file locked after the call, nor end a transaction of the caller's.
+TEST_F(QueryDefsTest, LookupsLeaveNoLockAndNoTransactionBehind)
+{
+    db->createQueryDef("Qry_Add_Family", "INSERT INTO Families (Family_Name, Family_Address) VALUES ('Gray', '4 Hill')");
+    db->createQueryDef("Qry_Add_Pupil", "INSERT INTO Pupils (Pupil_FirstName, Pupil_Family_Id) VALUES ('Dan', 3)");
+    db->execute("CREATE TABLE Notes (Note_id LONG)", 160);   // nothing cached survives this
+    EXPECT_EQ(errorNumberOf([&] { db->queryDef("Qry_Missing"); }), err::ItemNotFound);
+    EXPECT_TRUE(db->tableInfo("Families").has_value());
+    db->queryDef("Qry_Add_Family");
+    EXPECT_NE(sqlite3_get_autocommit(db->handle()), 0);
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "INSERT INTO Holidays (Day_Off) VALUES (45306)", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(other);
+    sqlite3_close(other);
+
+    workspace.beginTransaction();
+    db->execute("Qry_Add_Family", 128);
+    db->execute("DROP TABLE Notes", 160);
+    db->queryDef("Qry_Add_Pupil").execute(128);
+    EXPECT_EQ(workspace.transactionLevel(), 1);
+    EXPECT_EQ(count("Families"), 4);
+    EXPECT_EQ(count("Pupils"), 4);
+    workspace.rollbackTransaction();
+    EXPECT_EQ(count("Families"), 3);
+    EXPECT_EQ(count("Pupils"), 3);
+    EXPECT_TRUE(db->tableInfo("Notes").has_value());
 }
 
 } // namespace bx::engine::test

@@ -67,6 +67,39 @@ TEST(Expressions, ConcatenationTreatsNullAsEmpty)
     });
 }
 
+// Column values of every kind joined by &, as stored: text beyond ASCII,
+// money, a date with its time, Yes/No, whole and real numbers, a long memo.
+TEST(Expressions, ConcatenationWritesStoredValuesAsTheDialectDoes)
+{
+    test::SqlTestDatabase db;
+    db.run(QStringLiteral("CREATE TABLE Joined (Joined_id LONG, J_Name TEXT(50), J_Price CURRENCY, J_Small CURRENCY,"
+                          " J_When DATETIME, J_Day DATETIME, J_Flag YESNO, J_Count LONG, J_Real DOUBLE, J_Memo MEMO)"));
+    const QString memo = QString(300, u'é');
+    db.run(QStringLiteral("PARAMETERS p_Memo Memo; INSERT INTO Joined (Joined_id, J_Name, J_Price, J_Small, J_When, J_Day, J_Flag, J_Count, J_Real, J_Memo)"
+                          " VALUES (1, \"Zoë\", 12.5, 0.0001, #1/15/2024 6:05 PM#, #2/29/2024#, True, -42, 1E+20, p_Memo)"),
+           {{QStringLiteral("p_Memo"), memo}});
+    db.run(QStringLiteral("INSERT INTO Joined (Joined_id) VALUES (2)"));
+    const struct
+    {
+        const char *expression;
+        QVariant expected;
+    } cases[] = {
+        {"J_Name & \"'s \" & J_Name", QStringLiteral("Zoë's Zoë")},
+        {"J_Price & \" / \" & J_Small", QStringLiteral("12.5 / 0.0001")},
+        {"J_When & \"\"", QStringLiteral("1/15/2024 6:05:00 PM")},
+        {"J_Day & \"\"", QStringLiteral("2/29/2024")},
+        {"J_Flag & \" \" & J_Count & \" \" & J_Real", QStringLiteral("-1 -42 1E+20")},
+        {"J_Memo & \"!\"", memo + u'!'},
+    };
+    for (const auto &c : cases) {
+        const QString select = QStringLiteral("SELECT %1 AS x FROM Joined WHERE Joined_id = 1").arg(QString::fromUtf8(c.expression));
+        EXPECT_EQ(db.value(select), c.expected) << c.expression;
+    }
+    EXPECT_TRUE(db.value(QStringLiteral("SELECT J_Name & J_Memo AS x FROM Joined WHERE Joined_id = 2")).isNull());
+    EXPECT_EQ(db.value(QStringLiteral("SELECT \"[\" & J_Name & J_When & \"]\" AS x FROM Joined WHERE Joined_id = 2")),
+              QStringLiteral("[]"));
+}
+
 TEST(Expressions, ArithmeticAsTheOriginal)
 {
     checkAll({

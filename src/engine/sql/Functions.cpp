@@ -6,8 +6,10 @@
 #include "engine/sql/Translator.h"
 
 #include <QDateTime>
+#include <QVarLengthArray>
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -124,22 +126,37 @@ bool kindIsDate(sqlite3_value *kind)
 // --- operators ---
 
 // bx_concat(value, kind, value, kind, ...): the & operator; kind 'd' for a date.
+// Joined as UTF-8 bytes (text as stored, numbers and dates written as the
+// dialect writes them) without going through QString: it runs once for every
+// row of the invoice set-up, and short results never leave the stack.
 void concatFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    QString out;
+    QVarLengthArray<char, 256> out;
+    auto appendText = [&](const QString &text) {
+        const QByteArray utf8 = text.toUtf8();
+        out.append(utf8.constData(), utf8.size());
+    };
     bool any = false;
     for (int i = 0; i + 1 < argc; i += 2) {
         sqlite3_value *v = argv[i];
-        if (isNull(v))
+        const int type = sqlite3_value_type(v);
+        if (type == SQLITE_NULL)
             continue;
         any = true;
-        if (kindIsDate(argv[i + 1]) && sqlite3_value_type(v) != SQLITE_TEXT)
-            out += dateText(sqlite3_value_double(v));
-        else
-            out += generalText(v);
+        if (type != SQLITE_TEXT && kindIsDate(argv[i + 1])) {
+            appendText(dateText(sqlite3_value_double(v)));
+        } else if (type == SQLITE_INTEGER) {
+            char digits[24];
+            const auto written = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(v));
+            out.append(digits, written.ptr - digits);
+        } else if (type == SQLITE_FLOAT) {
+            appendText(numberText(sqlite3_value_double(v)));
+        } else if (const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v))) {
+            out.append(p, sqlite3_value_bytes(v));
+        }
     }
     if (any)
-        resultText(ctx, out);
+        sqlite3_result_text64(ctx, out.constData(), sqlite3_uint64(out.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
     else
         sqlite3_result_null(ctx);
 }
