@@ -9,6 +9,7 @@
 #include "forms/MessageBox.h"
 #include "shell/Globals.h"
 #include "shell/Selection.h"
+#include "support/SchoolDatabase.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -30,23 +31,7 @@ protected:
         Main_Workspace = &bx::engine::Workspace::defaultWorkspace();
         App_Title = QStringLiteral("Bursalix 2.2");
         s_template = new bx::test::ScratchDir;
-        const QString path = s_template->file("school.mdb");
-        {
-            bx::forms::ScriptedMessages creationBoxes;   // "... has been created."
-            creationBoxes.answer(bx::forms::ReplyOk);
-            ASSERT_EQ(DB_Create_Database(path), bx::kTrue16);
-        }
-        Main_Database = Main_Workspace->openDatabase(path);
-        QFile script(bx::test::fixturePath("dataops/school.sql"));
-        ASSERT_TRUE(script.open(QIODevice::ReadOnly | QIODevice::Text));
-        QTextStream lines(&script);
-        while (!lines.atEnd()) {
-            const QString line = lines.readLine().trimmed();
-            if (!line.isEmpty() && !line.startsWith(QStringLiteral("--")))
-                Main_Database->execute(line, bx::engine::option::FailOnError);
-        }
-        Main_Database->close();
-        Main_Database.reset();
+        bx::test::createSchoolDatabase(s_template->file("school.mdb"), "dataops/school.sql");
     }
 
     static void TearDownTestSuite()

@@ -15,6 +15,7 @@
 #include "records/RecordPattern.h"
 #include "records/pupils/PupilScreen.h"
 #include "shell/Globals.h"
+#include "support/SchoolDatabase.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -49,22 +50,7 @@ protected:
         Main_Workspace = &bx::engine::Workspace::defaultWorkspace();
         App_Title = QStringLiteral("Bursalix 2.2");
         s_template = new bx::test::ScratchDir;
-        const QString path = s_template->file("school.mdb");
-        {
-            ScriptedMessages creationBox;   // "... has been created."
-            creationBox.answer(ReplyOk);
-            ASSERT_EQ(DB_Create_Database(path), bx::kTrue16);
-        }
-        auto db = Main_Workspace->openDatabase(path);
-        QFile script(bx::test::fixturePath("pupils/school.sql"));
-        ASSERT_TRUE(script.open(QIODevice::ReadOnly | QIODevice::Text));
-        QTextStream lines(&script);
-        while (!lines.atEnd()) {
-            const QString line = lines.readLine().trimmed();
-            if (!line.isEmpty() && !line.startsWith(QStringLiteral("--")))
-                db->execute(line, bx::engine::option::FailOnError);
-        }
-        db->close();
+        bx::test::createSchoolDatabase(s_template->file("school.mdb"), "pupils/school.sql");
     }
 
     static void TearDownTestSuite()
