@@ -756,29 +756,8 @@ DbError Connection::mapFailure(const SqliteFailure &failure, sql::StatementKind 
     // The dialect's functions (and the checks of a table rebuild) carry their number in the text.
     if (const std::optional<DbError> dialect = sql::dialectError(message))
         return *dialect;
-    switch (failure.code & 0xff) {
-    case SQLITE_CONSTRAINT:
-        return makeError(err::ValidationRule, message, table);
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return makeError(err::Locked);
-    case SQLITE_READONLY:
-        return makeError(err::ReadOnly);
-    case SQLITE_FULL:
-        return makeError(err::DiskFull);
-    case SQLITE_IOERR:
-        return makeError(err::DiskError);
-    case SQLITE_CORRUPT:
-        return makeError(err::CorruptDatabase, m_canonicalPath);
-    case SQLITE_NOTADB:
-        return makeError(err::UnrecognisedFormat, m_canonicalPath);
-    case SQLITE_TOOBIG:
-        return makeError(err::FieldTooSmall);
-    case SQLITE_MISMATCH:
-        return makeError(err::TypeMismatch);
-    default:
-        break;
-    }
+    if (const std::optional<DbError> byCode = errorForCode(failure, table, m_canonicalPath))
+        return *byCode;
     QString name;
     if (!(name = captured(message, QStringLiteral("^table (?:\"?)(.+?)(?:\"?) already exists"))).isEmpty())
         return makeError(err::TableExists, name);

@@ -80,11 +80,11 @@ DbError makeError(int number, const QString &arg1, const QString &arg2)
     return DbError{number, text};
 }
 
-DbError fromSqlite(const SqliteFailure &failure)
+std::optional<DbError> errorForCode(const SqliteFailure &failure, const QString &table, const QString &file)
 {
     switch (failure.code & 0xff) {
     case SQLITE_CONSTRAINT:
-        return makeError(err::ValidationRule, failure.message, QString());
+        return makeError(err::ValidationRule, failure.message, table);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return makeError(err::Locked);
@@ -95,11 +95,21 @@ DbError fromSqlite(const SqliteFailure &failure)
     case SQLITE_IOERR:
         return makeError(err::DiskError);
     case SQLITE_CORRUPT:
+        return makeError(err::CorruptDatabase, file);
     case SQLITE_NOTADB:
-        return makeError(err::CorruptDatabase, failure.message);
+        return makeError(err::UnrecognisedFormat, file);
+    case SQLITE_TOOBIG:
+        return makeError(err::FieldTooSmall);
+    case SQLITE_MISMATCH:
+        return makeError(err::TypeMismatch);
     default:
-        return makeError(err::ReservedError, failure.message);
+        return std::nullopt;
     }
+}
+
+DbError fromSqlite(const SqliteFailure &failure)
+{
+    return errorForCode(failure, QString(), failure.message).value_or(makeError(err::ReservedError, failure.message));
 }
 
 void raise(int number, const QString &arg1, const QString &arg2)

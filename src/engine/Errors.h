@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include "engine/sql/DbError.h"
 
 #include <QList>
@@ -80,6 +81,10 @@ struct SqliteFailure
     QString message;
 };
 
+// The engine's number for a failure by SQLite's result code alone (the table
+// and file it concerns named in the text), or nothing where only the
+// failure's context can tell.
+std::optional<DbError> errorForCode(const SqliteFailure &failure, const QString &table, const QString &file);
 // The engine's number for a failure that no statement context explains better.
 DbError fromSqlite(const SqliteFailure &failure);
 
