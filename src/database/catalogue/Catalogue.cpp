@@ -12,13 +12,6 @@ namespace {
 
 const QString kModuleCode = QStringLiteral("gen_dbde");
 
-Pending_Error pendingFrom(const bx::DbException &e) { return {e.number(), e.description()}; }
-
-Pending_Error pendingFrom(const std::exception &e)
-{
-    return {bx::engine::err::ReservedError, QString::fromUtf8(e.what())};
-}
-
 // Writes each definition anew: the old one of that name is deleted (a missing
 // one, 3265, is what a new database meets and counts nothing) and the
 // statement created again. A failed step is reported with the query's name
@@ -47,16 +40,16 @@ int writeQueries(std::span<const bx::database::StoredQueryText> queries, const Q
             Main_Database->deleteQueryDef(name);
         } catch (const bx::DbException &e) {
             if (e.number() != bx::engine::err::ItemNotFound)
-                fail(pendingFrom(e));
+                fail(bx::pendingError(e));
         } catch (const std::exception &e) {
-            fail(pendingFrom(e));
+            fail(bx::pendingError(e));
         }
         try {
             Main_Database->createQueryDef(name, QString::fromUtf8(query.text));
         } catch (const bx::DbException &e) {
-            fail(pendingFrom(e));
+            fail(bx::pendingError(e));
         } catch (const std::exception &e) {
-            fail(pendingFrom(e));
+            fail(bx::pendingError(e));
         }
     }
     return failures;

@@ -71,11 +71,6 @@ const Field_Column kPupilFields[] = {
     {frm_Pupil_Import::Gender, "Pupil_Gender", "P_Gender", "Pupil Gender", Stored::FirstCharacter},
 };
 
-Pending_Error pendingOf(const bx::DbException &failure)
-{
-    return {failure.number(), failure.description()};
-}
-
 QVariant storedValue(const QString &text, Stored stored)
 {
     switch (stored) {
@@ -162,7 +157,7 @@ void frm_Pupil_Import::Import_One_Record()
             Main_Workspace->rollbackTransaction();
         inTransaction = false;
     } catch (const bx::DbException &failure) {
-        Report_Step_Failure(QStringLiteral("Unexpected error "), QStringLiteral("cmd_Update"), pendingOf(failure));
+        Report_Step_Failure(QStringLiteral("Unexpected error "), QStringLiteral("cmd_Update"), bx::pendingError(failure));
     } catch (...) {
         Report_Step_Failure(QStringLiteral("Unexpected error "), QStringLiteral("cmd_Update"), {});
     }
@@ -261,7 +256,7 @@ frm_Pupil_Import::Match frm_Pupil_Import::Does_Pupil_Already_Exist(qint32 &pupil
         return Match::Found;
     } catch (const bx::DbException &failure) {
         Report_Step_Failure(QStringLiteral("Unexpected error"), QStringLiteral("Does_Pupil_Already_Exist"),
-                            pendingOf(failure));
+                            bx::pendingError(failure));
         return Match::Failed;
     }
 }
@@ -292,7 +287,7 @@ bool frm_Pupil_Import::Update_Old_Family(qint32 familyId)
         Report_Step_Failure(QStringLiteral("Unexpected error on ") + label,
                             QStringLiteral("Update_Old_Family :")
                                 + updateText(QStringLiteral("Families"), columns, QStringLiteral("Family_id"), familyId),
-                            pendingOf(failure));
+                            bx::pendingError(failure));
         return false;
     }
 }
@@ -325,7 +320,7 @@ bool frm_Pupil_Import::Update_Old_Pupil(qint32 pupilId)
                                 + field(First_Name) + QStringLiteral(" ") + field(Alt_Surname),
                             QStringLiteral("Update_Old_Pupil :")
                                 + updateText(QStringLiteral("Pupils"), columns, QStringLiteral("Pupil_id"), pupilId),
-                            pendingOf(failure));
+                            bx::pendingError(failure));
         return false;
     }
 }
@@ -364,7 +359,7 @@ bool frm_Pupil_Import::Add_New_Family(qint32 &familyId)
         return true;
     } catch (const bx::DbException &failure) {
         Report_Step_Failure(QStringLiteral("Unexpected error on ") + label, QStringLiteral("Add_New_Family"),
-                            pendingOf(failure));
+                            bx::pendingError(failure));
         return false;
     }
 }
@@ -399,7 +394,7 @@ bool frm_Pupil_Import::Add_New_Pupil(qint32 familyId)
         }
         Report_Step_Failure(QStringLiteral("Unexpected error at ") + label + QStringLiteral(" for pupil ")
                                 + field(First_Name) + QStringLiteral(" ") + field(Alt_Surname),
-                            QStringLiteral("Add_New_Pupil"), pendingOf(failure));
+                            QStringLiteral("Add_New_Pupil"), bx::pendingError(failure));
         return false;
     }
 }
