@@ -1,51 +1,22 @@
 // Every statement of the stored-query catalogue translates and runs against
-// the school schema. The catalogue's source is read as text, so this test
-// follows the catalogue as it is written without linking its library.
+// the school schema, straight through the translator.
 #include "SqlTestDatabase.h"
+#include "database/catalogue/Catalogue.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace bx;
 
-namespace {
-
-struct StoredText
-{
-    QString name;
-    QString text;
-};
-
-// The {"Qry_...", R"sql(...)sql"} entries of the catalogue's source.
-QList<StoredText> catalogueTexts()
-{
-    QFile file(QStringLiteral(BX_CATALOGUE_TEXTS));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString source = QString::fromUtf8(file.readAll());
-    QList<StoredText> texts;
-    const QString open = QStringLiteral("R\"sql(");
-    const QString close = QStringLiteral(")sql\"");
-    for (qsizetype at = source.indexOf(QStringLiteral("{\"Qry_")); at >= 0;
-         at = source.indexOf(QStringLiteral("{\"Qry_"), at + 1)) {
-        const qsizetype nameEnd = source.indexOf(u'"', at + 2);
-        const qsizetype textStart = source.indexOf(open, nameEnd);
-        const qsizetype textEnd = source.indexOf(close, textStart);
-        if (nameEnd < 0 || textStart < 0 || textEnd < 0)
-            break;
-        texts.append({source.mid(at + 2, nameEnd - at - 2),
-                      source.mid(textStart + open.size(), textEnd - textStart - open.size())});
-    }
-    return texts;
-}
-
-} // namespace
-
 TEST(Catalogue, EveryStoredStatementTranslatesAndRuns)
 {
-    const QList<StoredText> texts = catalogueTexts();
-    if (texts.isEmpty())
-        GTEST_SKIP() << "no catalogue source yet";
+    struct StoredText
+    {
+        QString name;
+        QString text;
+    };
+    QList<StoredText> texts;
+    for (const database::StoredQueryText &query : database::storedQueryCatalogue())
+        texts.append({QString::fromUtf8(query.name), QString::fromUtf8(query.text)});
     EXPECT_EQ(texts.size(), 94);
     test::SqlTestDatabase db;
     db.createSchema();
