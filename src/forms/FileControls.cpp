@@ -87,21 +87,43 @@ void DriveList::setDrive(const QString &path)
     comboBox()->setCurrentIndex(best);
 }
 
-// ---------------------------------------------------------------- FolderList
+// ---------------------------------------------------------------- FolderView
 
-FolderList::FolderList(Screen &screen, const ControlSpec &spec, QWidget *parent)
+FolderView::FolderView(Screen &screen, const ControlSpec &spec, QWidget *parent)
     : Control(screen, spec, new QListWidget(parent)), m_path(QDir::currentPath())
 {
+    listWidget()->setUniformItemSizes(true);
+}
+
+QListWidget *FolderView::listWidget() const { return static_cast<QListWidget *>(m_widget); }
+
+bool FolderView::setPath(const QString &path, QString *error)
+{
+    if (!isFolder(path)) {
+        if (error)
+            *error = kPathNotFound;
+        return false;
+    }
+    const QString folder = cleanFolder(path);
+    if (folder == m_path)
+        return true;
+    m_path = folder;
+    fill();
+    raiseChange();
+    return true;
+}
+
+// ---------------------------------------------------------------- FolderList
+
+FolderList::FolderList(Screen &screen, const ControlSpec &spec, QWidget *parent) : FolderView(screen, spec, parent)
+{
     QListWidget *list = listWidget();
-    list->setUniformItemSizes(true);
     list->setIconSize(QSize(16, 16));
     fill();
     // A double-click opens the folder; a click or the keys only highlight it.
     QObject::connect(list, &QListWidget::itemDoubleClicked,
                      [this](QListWidgetItem *item) { setPath(item->data(Qt::UserRole).toString()); });
 }
-
-QListWidget *FolderList::listWidget() const { return static_cast<QListWidget *>(m_widget); }
 
 void FolderList::fill()
 {
@@ -140,22 +162,6 @@ QStringList FolderList::subFolders() const
     return paths;
 }
 
-bool FolderList::setPath(const QString &path, QString *error)
-{
-    if (!isFolder(path)) {
-        if (error)
-            *error = kPathNotFound;
-        return false;
-    }
-    const QString folder = cleanFolder(path);
-    if (folder == m_path)
-        return true;
-    m_path = folder;
-    fill();
-    raiseChange();
-    return true;
-}
-
 QString FolderList::highlighted() const
 {
     const QListWidgetItem *item = listWidget()->currentItem();
@@ -179,11 +185,9 @@ void FolderList::refresh() { fill(); }
 
 // ---------------------------------------------------------------- FileList
 
-FileList::FileList(Screen &screen, const ControlSpec &spec, QWidget *parent)
-    : Control(screen, spec, new QListWidget(parent)), m_path(QDir::currentPath())
+FileList::FileList(Screen &screen, const ControlSpec &spec, QWidget *parent) : FolderView(screen, spec, parent)
 {
     QListWidget *list = listWidget();
-    list->setUniformItemSizes(true);
     fill();
     QObject::connect(list, &QListWidget::itemSelectionChanged, [this] {
         if (listIndex() != m_lastIndex) {
@@ -193,8 +197,6 @@ FileList::FileList(Screen &screen, const ControlSpec &spec, QWidget *parent)
     });
     QObject::connect(list, &QListWidget::itemDoubleClicked, [this] { raiseDblClick(); });
 }
-
-QListWidget *FileList::listWidget() const { return static_cast<QListWidget *>(m_widget); }
 
 void FileList::fill()
 {
@@ -206,22 +208,6 @@ void FileList::fill()
             list->addItem(name);
     }
     m_lastIndex = -1;
-}
-
-bool FileList::setPath(const QString &path, QString *error)
-{
-    if (!isFolder(path)) {
-        if (error)
-            *error = kPathNotFound;
-        return false;
-    }
-    const QString folder = cleanFolder(path);
-    if (folder == m_path)
-        return true;
-    m_path = folder;
-    fill();
-    raiseChange();
-    return true;
 }
 
 void FileList::setPattern(const QString &pattern)

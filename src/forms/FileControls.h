@@ -28,37 +28,47 @@ public:
     QComboBox *comboBox() const;
 };
 
+// A list of what one folder holds: the folder it shows, and opening another.
+// Change runs when the folder changes.
+class FolderView : public Control
+{
+public:
+    QString path() const { return m_path; }
+    // Opens a folder; false (the list as it was, *error set) when it does not exist.
+    bool setPath(const QString &path, QString *error = nullptr);
+    QListWidget *listWidget() const;
+
+protected:
+    FolderView(Screen &screen, const ControlSpec &spec, QWidget *parent);
+    // Lists the folder's entries anew.
+    virtual void fill() = 0;
+    QString m_path;
+};
+
 // The folders: the open folder's ancestors from "/" down, the open folder, and
 // its sub-folders. The highlighted entry (the user's, by click or keys) is
 // kept apart from the open folder, which only a double-click or code changes.
 // Change runs when the open folder changes.
-class FolderList : public Control
+class FolderList : public FolderView
 {
 public:
     FolderList(Screen &screen, const ControlSpec &spec, QWidget *parent);
-    QString path() const { return m_path; }
-    // Opens a folder; false (the list as it was, *error set) when it does not exist.
-    bool setPath(const QString &path, QString *error = nullptr);
     QString highlighted() const;                // full path; the open folder when none other is
     bool setHighlighted(const QString &path);
     QStringList subFolders() const;             // full paths, in the order shown
     void refresh();
-    QListWidget *listWidget() const;
 
 private:
-    void fill();
-    QString m_path;
+    void fill() override;
 };
 
 // The files of one folder that match the pattern, in name order (hidden files
 // left out). Change runs when the folder or the pattern changes; Click when the
 // highlighted file changes.
-class FileList : public Control
+class FileList : public FolderView
 {
 public:
     FileList(Screen &screen, const ControlSpec &spec, QWidget *parent);
-    QString path() const { return m_path; }
-    bool setPath(const QString &path, QString *error = nullptr);
     QString pattern() const { return m_pattern; }
     void setPattern(const QString &pattern);
     int count() const;
@@ -68,11 +78,9 @@ public:
     QString fileName() const;                   // the highlighted file, "" when none
     bool setFileName(const QString &name);      // highlights that file (any case)
     void refresh();
-    QListWidget *listWidget() const;
 
 private:
-    void fill();
-    QString m_path;
+    void fill() override;
     QString m_pattern = QStringLiteral("*.*");
     int m_lastIndex = -1;
 };
