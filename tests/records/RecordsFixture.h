@@ -147,16 +147,7 @@ protected:
     }
 
     // The log's lines without their date and time.
-    QStringList logLines() const
-    {
-        QStringList lines;
-        QFile log(Log_File_Path);
-        if (!log.open(QIODevice::ReadOnly))
-            return lines;
-        for (const QString &line : QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-            lines << line.mid(line.indexOf(QStringLiteral(" -- ")) + 4);
-        return lines;
-    }
+    QStringList logLines() const { return bx::test::logLines(Log_File_Path); }
 
     // The boxes shown so far, and forgetting them.
     QStringList boxTexts() { return driver.messages().texts(); }

@@ -30,6 +30,17 @@ void touch(const QString &path, const QByteArray &content)
     file.write(content);
 }
 
+QStringList logLines(const QString &path)
+{
+    QStringList lines;
+    QFile log(path);
+    if (!log.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QString &line : QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        lines << line.mid(line.indexOf(QStringLiteral(" -- ")) + 4);
+    return lines;
+}
+
 QString fixturePath(const QString &name)
 {
     return QStringLiteral(BX_FIXTURES_DIR) + "/" + name;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace bx::test {
@@ -33,6 +34,10 @@ private:
 
 // Writes a small file (failing the test when it cannot).
 void touch(const QString &path, const QByteArray &content = "data");
+
+// The lines of a log file (CR LF ended) without their date and time: the
+// text after " -- " of each; none when the file cannot be read.
+QStringList logLines(const QString &path);
 
 // Folder of the checked-in fixtures (tests/fixtures).
 QString fixturePath(const QString &name);

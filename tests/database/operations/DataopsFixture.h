@@ -124,16 +124,7 @@ protected:
     }
 
     // The log's lines without their date and time (the text after " -- ").
-    QStringList logLines() const
-    {
-        QStringList lines;
-        QFile log(Log_File_Path);
-        if (!log.open(QIODevice::ReadOnly))
-            return lines;
-        for (const QString &line : QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-            lines << line.mid(line.indexOf(QStringLiteral(" -- ")) + 4);
-        return lines;
-    }
+    QStringList logLines() const { return bx::test::logLines(Log_File_Path); }
     QString lastLogLine() const
     {
         const QStringList lines = logLines();

@@ -104,16 +104,7 @@ protected:
     }
 
     // The log's lines without their date and time (the text after " -- ").
-    QStringList allLogLines() const
-    {
-        QStringList lines;
-        QFile log(Log_File_Path);
-        if (!log.open(QIODevice::ReadOnly))
-            return lines;
-        for (const QString &line : QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-            lines << line.mid(line.indexOf(QStringLiteral(" -- ")) + 4);
-        return lines;
-    }
+    QStringList allLogLines() const { return bx::test::logLines(Log_File_Path); }
 
     // The names in a folder, hidden ones (temporary files) included.
     static QStringList entries(const QString &folder)
