@@ -3,7 +3,10 @@
 #include "database/SchemaCreation.h"
 #include "engine/Database.h"
 #include "engine/Options.h"
+#include "engine/Recordset.h"
 #include "engine/Workspace.h"
+#include "forms/Screen.h"
+#include "forms/TestDriver.h"
 #include "forms/MessageBox.h"
 #include "shell/Globals.h"
 #include "support/TestSupport.h"
@@ -35,6 +38,31 @@ void createSchoolDatabase(const QString &path, const QString &fixtureScript)
             db->execute(line, bx::engine::option::FailOnError);
     }
     db->close();
+}
+
+QVariant firstValue(const QString &sql)
+{
+    auto rows = Main_Database->openRecordset(sql, bx::engine::RecordsetType::Snapshot);
+    return rows->eof() ? QVariant() : rows->value(0);
+}
+
+QStringList firstColumn(const QString &sql)
+{
+    QStringList values;
+    auto rows = Main_Database->openRecordset(sql, bx::engine::RecordsetType::Snapshot);
+    for (; !rows->eof(); rows->moveNext())
+        values << (rows->value(0).isNull() ? QStringLiteral("Null") : rows->value(0).toString());
+    return values;
+}
+
+void retypeBox(bx::forms::TestDriver &driver, bx::forms::Screen &screen, const QString &box, const QString &typed)
+{
+    driver.focus(screen, box);
+    screen.textBox(box)->selectAll();
+    if (typed.isEmpty())
+        driver.pressKey(screen, box, Qt::Key_Backspace);
+    else
+        driver.type(screen, box, typed);
 }
 
 } // namespace bx::test

@@ -91,15 +91,7 @@ protected:
     }
 
     // Replaces a box's text as the user does: all of it selected and typed over.
-    void retype(Screen &screen, const QString &box, const QString &typed)
-    {
-        driver.focus(screen, box);
-        screen.textBox(box)->selectAll();
-        if (typed.isEmpty())
-            driver.pressKey(screen, box, Qt::Key_Backspace);
-        else
-            driver.type(screen, box, typed);
-    }
+    void retype(Screen &screen, const QString &box, const QString &typed) { bx::test::retypeBox(driver, screen, box, typed); }
     // Types into a box and leaves it with Tab.
     void change(Screen &screen, const QString &box, const QString &typed)
     {
@@ -123,20 +115,9 @@ protected:
         return {};
     }
 
-    static QVariant scalar(const QString &sql)
-    {
-        auto rows = Main_Database->openRecordset(sql, bx::engine::RecordsetType::Snapshot);
-        return rows->eof() ? QVariant() : rows->value(0);
-    }
+    static QVariant scalar(const QString &sql) { return bx::test::firstValue(sql); }
     static int count(const QString &tableAndWhere) { return scalar("SELECT Count(*) FROM " + tableAndWhere + ";").toInt(); }
-    static QStringList column(const QString &sql)
-    {
-        QStringList values;
-        auto rows = Main_Database->openRecordset(sql, bx::engine::RecordsetType::Snapshot);
-        for (; !rows->eof(); rows->moveNext())
-            values << (rows->value(0).isNull() ? QStringLiteral("Null") : rows->value(0).toString());
-        return values;
-    }
+    static QStringList column(const QString &sql) { return bx::test::firstColumn(sql); }
     static void execute(const QString &sql) { Main_Database->execute(sql, bx::engine::option::FailOnError); }
 
     static QStringList entries(ComboBox &box)
