@@ -614,6 +614,18 @@ bool formulaEquals(const QVariant &a, const QVariant &b, const QString &what)
     return c && *c == 0;
 }
 
+int sortCompare(const QVariant &a, const QVariant &b)
+{
+    const Kind ka = kindOf(a), kb = kindOf(b);
+    if (ka == Kind::Null || kb == Kind::Null)
+        return ka == kb ? 0 : (ka == Kind::Null ? -1 : 1);
+    try {
+        return *compareValues(a, b, QString());
+    } catch (const ReportError &) {
+        return int(ka) < int(kb) ? -1 : 1;
+    }
+}
+
 Formula Formula::compile(const QString &text, const FormulaNames &names, const QString &what)
 {
     Formula f;

@@ -92,6 +92,10 @@ bool truthOf(const QVariant &value, const QString &what);
 // Whether two values are equal as a formula's "=" compares them (Null: false).
 bool formulaEquals(const QVariant &a, const QVariant &b, const QString &what);
 
+// The order of two values for sorting: Null first, then as "<" compares;
+// values that do not compare sort by their kind.
+int sortCompare(const QVariant &a, const QVariant &b);
+
 // A running Sum with one more value (Null values are left out).
 QVariant addToSum(const QVariant &sum, const QVariant &value, const QString &what);
 

@@ -2,14 +2,15 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 class QPrinter;
 class QWidget;
 
 namespace bx::report {
 
+struct Document;
 class PreviewWindow;
-struct RunResult;
 
 // The numbers PrintReport() returns and LastErrorNumber() keeps. 0 is
 // success; every failure has one number and a text naming its cause.
@@ -122,6 +123,8 @@ public:
 
 private:
     void run();
+    void showPreview(const std::shared_ptr<const Document> &document);
+    void print(const Document &document);
 
     QString m_reportFileName;
     QString m_dataFile;
