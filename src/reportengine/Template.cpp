@@ -257,13 +257,11 @@ private:
 
     void finishSource(SourceSpec &s, bool haveSql, const Where &at)
     {
-        if (haveSql && !s.source.isEmpty())
-            invalid(QStringLiteral("a source has both <sql> and a table or query"), at);
         if (!haveSql && s.source.isEmpty())
             invalid(QStringLiteral("a source needs a table, a query or <sql>"), at);
         if (s.name.isEmpty()) {
-            if (s.kind != SourceSpec::Kind::Table)
-                invalid(QStringLiteral("a query or <sql> source needs a name"), at);
+            if (s.kind == SourceSpec::Kind::Select)
+                invalid(QStringLiteral("an <sql> source needs a name"), at);
             s.name = s.source;
         }
     }
@@ -279,6 +277,8 @@ private:
         }
         if (m_xml.name() == u"sql") {
             allow({});
+            if (!s.source.isEmpty() || haveSql)
+                invalid(QStringLiteral("a source has either a table, a query or one <sql>"));
             s.kind = SourceSpec::Kind::Select;
             s.source = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement).trimmed();
             checkXml();
