@@ -557,7 +557,7 @@ void Run::placeBand(const CompiledBand &band, Context context)
     }
     m_y += placed.height;
     m_pageHasBody = true;
-    if (band.detail)
+    if (band.detail && !placed.line.empty())
         m_doc.lines.push_back(std::move(placed.line));
     m_last = context;
 }

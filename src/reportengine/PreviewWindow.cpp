@@ -52,6 +52,7 @@ PreviewWindow::PreviewWindow(std::shared_ptr<const Document> document, QWidget *
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(m_scroll, 1);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);   // the engine's placement holds
 
     connect(m_first, &QPushButton::clicked, this, [this] { showPage(1); });
     connect(m_previous, &QPushButton::clicked, this, [this] { showPage(m_page - 1); });
