@@ -72,6 +72,9 @@ void PreviewWindow::showPage(int page)
 void PreviewWindow::setZoom(double zoom)
 {
     m_zoom = std::clamp(zoom, 0.25, 4.0);
+    const int index = m_zoomBox->findData(m_zoom);
+    if (index >= 0)
+        m_zoomBox->setCurrentIndex(index);
     render();
 }
 
