@@ -26,15 +26,12 @@ constexpr double kMmPerPixel = 25.4 / kMeasureDpi;
 
 } // namespace
 
-double textWidth(const QFont &font, const QString &text)
+TextMeasure::TextMeasure(const QFont &font)
+    : m_metrics(font, &measuringDevice()), m_lineHeight(m_metrics.height() * kMmPerPixel)
 {
-    return QFontMetricsF(font, &measuringDevice()).horizontalAdvance(text) * kMmPerPixel;
 }
 
-double lineHeight(const QFont &font)
-{
-    return QFontMetricsF(font, &measuringDevice()).height() * kMmPerPixel;
-}
+double TextMeasure::width(const QString &text) const { return m_metrics.horizontalAdvance(text) * kMmPerPixel; }
 
 void paintPage(QPainter &painter, const Page &page, double pixelsPerMm)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -60,9 +61,19 @@ void paintPage(QPainter &painter, const Page &page, double pixelsPerMm);
 // One page as a white image at the given resolution (dots per inch).
 QImage renderPage(const Document &document, int index, double dpi);
 
-// The width and line height of texts in mm, measured once for every
-// device so that pages break the same on screen, paper and PDF.
-double textWidth(const QFont &font, const QString &text);
-double lineHeight(const QFont &font);
+// The width and line height of texts of one font in mm, measured at one
+// resolution for every device so that pages break the same on screen,
+// paper and PDF.
+class TextMeasure
+{
+public:
+    explicit TextMeasure(const QFont &font);
+    double width(const QString &text) const;
+    double lineHeight() const { return m_lineHeight; }
+
+private:
+    QFontMetricsF m_metrics;
+    double m_lineHeight;
+};
 
 } // namespace bx::report

@@ -37,6 +37,7 @@ struct CompiledObject
     Formula value;      // fields and formulas
     Formula suppress;
     QFont font;
+    std::shared_ptr<const TextMeasure> measure;
 };
 
 struct CompiledBand
@@ -445,6 +446,7 @@ void Run::compileSection(const Section &section, bool detail)
             CompiledObject object;
             object.spec = &o;
             object.font = fontOf(o.style);
+            object.measure = std::make_shared<TextMeasure>(object.font);
             object.suppress = compile(o.suppress, QStringLiteral("the suppression of an object"), o.where);
             if (o.kind == ObjectSpec::Kind::Field)
                 object.value = compile(u'{' + o.text + u'}', QStringLiteral("the field %1").arg(o.text), o.where);
@@ -456,24 +458,35 @@ void Run::compileSection(const Section &section, bool detail)
     }
 }
 
+// The lines a text is written on (CR LF or LF between them).
+QStringList paragraphs(const QString &text)
+{
+    if (!text.contains(u'\n'))
+        return {text};
+    return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+}
+
 // Wraps a text into lines no wider than width (a word too long is cut).
-QStringList wrapped(const QString &text, const QFont &font, double width)
+QStringList wrapped(const QString &text, const TextMeasure &measure, double width)
 {
     QStringList lines;
-    const QStringList paragraphs = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
-    for (const QString &paragraph : paragraphs) {
+    for (const QString &paragraph : paragraphs(text)) {
+        if (measure.width(paragraph) <= width) {
+            lines << paragraph;
+            continue;
+        }
         QString line;
         for (const QString &word : paragraph.split(u' ')) {
             const QString candidate = line.isEmpty() ? word : line + u' ' + word;
-            if (line.isEmpty() || textWidth(font, candidate) <= width) {
+            if (line.isEmpty() || measure.width(candidate) <= width) {
                 line = candidate;
             } else {
                 lines << line;
                 line = word;
             }
-            while (line.size() > 1 && textWidth(font, line) > width) {
+            while (line.size() > 1 && measure.width(line) > width) {
                 int fit = int(line.size()) - 1;
-                while (fit > 1 && textWidth(font, line.left(fit)) > width)
+                while (fit > 1 && measure.width(line.left(fit)) > width)
                     --fit;
                 lines << line.left(fit);
                 line = line.mid(fit);
@@ -519,8 +532,10 @@ Run::Placed Run::measure(const CompiledBand &band, const Context &context) const
         }
         item.font = object.font;
         item.align = o.style.align;
-        const double lh = lineHeight(object.font);
-        QStringList lines = wrapped(shown, object.font, o.w);
+        // A growing object wraps its text; any other keeps its own lines,
+        // as many as its height holds, each cut at its width.
+        const double lh = object.measure->lineHeight();
+        QStringList lines = o.grow ? wrapped(shown, *object.measure, o.w) : paragraphs(shown);
         if (!o.grow)
             lines = lines.mid(0, std::max(1, int((o.h + 0.01) / lh)));
         for (int i = 0; i < lines.size(); ++i) {

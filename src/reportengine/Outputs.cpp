@@ -3,6 +3,7 @@
 #include "reportengine/ReportEngine.h"
 #include "reportengine/ValueText.h"
 
+#include <QHash>
 #include <QMap>
 #include <QPageLayout>
 #include <QPageSize>
@@ -10,6 +11,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <cmath>
+#include <memory>
 
 namespace bx::report {
 
@@ -51,11 +53,29 @@ QString csvLine(const DataLine &line)
     return cells.join(u',');
 }
 
-// The pages as text: each line of text on a page at its column, lines in
-// the order they stand, a form feed between pages.
+// The part of a text line that the page shows within its box.
+QString shownPart(const PageItem &item, QHash<QString, std::shared_ptr<TextMeasure>> &measures)
+{
+    std::shared_ptr<TextMeasure> &measure = measures[item.font.key()];
+    if (!measure)
+        measure = std::make_shared<TextMeasure>(item.font);
+    if (measure->width(item.text) <= item.rect.width() + 0.01)
+        return item.text;
+    int low = 0, high = int(item.text.size());   // low fits, high does not
+    while (high - low > 1) {
+        const int middle = (low + high) / 2;
+        (measure->width(item.text.left(middle)) <= item.rect.width() + 0.01 ? low : high) = middle;
+    }
+    return item.text.left(low);
+}
+
+// The pages as text: each line of text on a page at its column, as much
+// of it as its box shows, lines in the order they stand, a form feed
+// between pages.
 QStringList pageLines(const Document &document)
 {
     QStringList out;
+    QHash<QString, std::shared_ptr<TextMeasure>> measures;
     for (size_t p = 0; p < document.pages.size(); ++p) {
         QMap<long, QList<const PageItem *>> rows;   // by top, in tenths of a mm
         for (const PageItem &item : document.pages[p].items)
@@ -68,15 +88,16 @@ QStringList pageLines(const Document &document)
                              [](const PageItem *a, const PageItem *b) { return a->rect.left() < b->rect.left(); });
             QString line;
             for (const PageItem *item : items) {
+                const QString text = shownPart(*item, measures);
                 const QRectF rect = item->rect.translated(-document.leftMargin, 0);
                 int column = columnOf(rect.left());
                 if (item->align & Qt::AlignRight)
-                    column = std::max(column, columnOf(rect.right()) - int(item->text.size()));
+                    column = std::max(column, columnOf(rect.right()) - int(text.size()));
                 else if (item->align & Qt::AlignHCenter)
-                    column = std::max(column, columnOf(rect.center().x()) - int(item->text.size()) / 2);
+                    column = std::max(column, columnOf(rect.center().x()) - int(text.size()) / 2);
                 if (!line.isEmpty() && column <= line.size())
                     column = int(line.size()) + 1;
-                line = line.leftJustified(column) + item->text;
+                line = line.leftJustified(column) + text;
             }
             lines << line;
         }

@@ -1,6 +1,7 @@
 #include "reportengine/EngineTestSupport.h"
 #include "support/SchoolDatabase.h"
 
+#include "engine/Database.h"
 #include "engine/Workspace.h"
 
 #include <QFile>
@@ -15,6 +16,12 @@ void ReportTest::SetUpTestSuite()
 {
     suiteDir = std::make_unique<ScratchDir>();
     createSchoolDatabase(databasePath(), QStringLiteral("reportengine/school.sql"));
+    auto db = bx::engine::Workspace::defaultWorkspace().openDatabase(databasePath());
+    db->createQueryDef(QStringLiteral("Qry_Family_Totals"),
+                       QStringLiteral("SELECT I.Invoice_Family_Id AS Fam, SUM(L.Amount) AS Total FROM Invoices AS I "
+                                      "INNER JOIN Invoice_Lines AS L ON L.Inv_Line_Inv_id = I.Invoice_id "
+                                      "GROUP BY I.Invoice_Family_Id"));
+    db->close();
 }
 
 void ReportTest::TearDownTestSuite()

@@ -66,6 +66,31 @@ TEST_F(Report, TheGroupSelectionFormulaKeepsWholeOutermostGroups)
               "4 2 3 1");
 }
 
+// Stored queries and SELECTs expose their columns under the source's name,
+// and under Table.Column where an alias says so.
+TEST_F(Report, QueriesAndAliasesExposeTheirColumns)
+{
+    const QString path = writeTemplate(R"X(<report>
+  <data>
+    <main name="Totals" query="qry_family_totals">
+      <alias field="Families.Family_Id" column="Fam"/>
+      <join table="Families" from="Totals.Fam" to="Families.Family_Id"/>
+    </main>
+    <lookup name="Latest"><sql>SELECT MAX(Invoice_Date) AS Last_Date FROM Invoices</sql></lookup>
+  </data>
+  <sort field="Totals.Total" order="desc"/>
+  <detail><band height="5">
+    <field x="0" y="0" w="10" h="5" field="families.family_id"/>
+    <field x="10" y="0" w="30" h="5" field="Families.Family_Name"/>
+    <field x="40" y="0" w="20" h="5" field="Totals.Total" format="0.00"/>
+    <field x="60" y="0" w="30" h="5" field="Latest.Last_Date" format="dd mmm yyyy"/>
+  </band></detail>
+</report>)X");
+    engine.setSelectionFormula("{Families.Family_Id} IN [1, 3]");
+    EXPECT_EQ(runToFile(path, Csv).toStdString(),
+              "1,\"Adams\",260.5,\"07 Jan 2025\"\r\n3,\"O'Neil \"\"Jr\"\"\",80,\"07 Jan 2025\"\r\n");
+}
+
 TEST_F(Report, GroupsSumAndCountAndStartANewPage)
 {
     const QString path = writeTemplate(simpleTemplate(
