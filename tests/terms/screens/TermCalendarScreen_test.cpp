@@ -124,3 +124,40 @@ TEST_F(TermDatesTest, AHolidayMarkedUnderOneTermShowsTheOtherOutOfDate)
         EXPECT_TRUE(mainMenu.isVisible());
     }
 }
+
+TEST_F(TermDatesTest, ARefusedRangeBlanksTheCalendarAndItsWeekdayFigures)
+{
+    Main_Database->execute(QStringLiteral("INSERT INTO Holidays (Day_Off) VALUES (#10/28/2002#);"),
+                           bx::engine::option::FailOnError);
+    frm_Dates &dates = open();
+    struct Case
+    {
+        const char *end, *message;
+        bool leavesChanges;   // the refused term before it is left
+    };
+    const Case cases[] = {
+        {"03 Sep 2002", "end date is before start date", false},
+        {"04 Sep 2003", "Sorry, I cannot handle this number of weeks per term!", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        if (c.leavesChanges)
+            answer({ReplyNo});   // the changes of the refused term are dropped
+        answer({ReplyNo});       // the marked holiday puts Autumn out of date
+        driver.choose(dates, "cmb_Name", kAutumn);
+        ASSERT_EQ(dates.Day_Hols_Str()[1], "28-Oct");
+        ASSERT_EQ(dates.Day_First_Date()[3], QDate(2002, 9, 4));
+
+        answer({ReplyOk});
+        change(dates, "txt_End_Date", c.end);
+        EXPECT_EQ(boxTexts().last(), c.message);
+        EXPECT_EQ(totals(dates), QStringList(7, "0"));
+        EXPECT_EQ(cell(dates, 3), "");
+        EXPECT_FALSE(dates.cellDate(3).isValid());
+        for (int day = 0; day < 7; ++day) {
+            EXPECT_EQ(dates.Day_First_Date()[day], bx::terms::zeroDate());
+            EXPECT_EQ(dates.Day_Last_Date()[day], bx::terms::zeroDate());
+            EXPECT_EQ(dates.Day_Hols_Str()[day], "");
+        }
+    }
+}
