@@ -120,6 +120,16 @@ int showBox(const QString &text, int style)
     return Msg_Reply;
 }
 
+// The locale's short date with a four-digit year: a two-digit one is left to
+// the dialect's conversion, which puts 00-29 in this century.
+QString shortDateFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
 // A date typed into a date box: the form the screen writes ("04 Sep 2002"),
 // the locale's short date, or any date the dialect's conversion reads. The
 // time of day, if any, is dropped.
@@ -129,7 +139,7 @@ std::optional<QDate> typedDate(const QString &text)
     if (typed.isEmpty())
         return std::nullopt;
     for (const QDate &date : {QLocale::c().toDate(typed, QStringLiteral("d MMM yyyy")),
-                              QLocale().toDate(typed, QLocale::ShortFormat)}) {
+                              QLocale().toDate(typed, shortDateFormat())}) {
         if (date.isValid() && date.year() >= 100)
             return date;
     }
