@@ -499,8 +499,7 @@ void frm_Dates::txt_Start_Date_LostFocus()
     }
     QDate end;
     if (bx::trimBlanks(endBox.text()).isEmpty()) {
-        m_defaultEndDate = start->addDays(kDefaultTermDays);
-        end = m_defaultEndDate;
+        end = start->addDays(kDefaultTermDays);   // the usual fourteen weeks
     } else if (const std::optional<QDate> typed = typedDate(endBox.text())) {
         end = *typed;
     } else {

@@ -78,5 +78,4 @@ private:
     std::array<QString, bx::terms::kWeekdays> m_holidayStrings{};
     // The start and end of the term that the grid shows, none while it is blank.
     std::optional<std::pair<QDate, QDate>> m_filled;
-    QDate m_defaultEndDate = bx::terms::zeroDate();   // Default_End_Date
 };

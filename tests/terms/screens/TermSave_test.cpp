@@ -2,6 +2,12 @@
 #include "TermDatesFixture.h"
 
 #include "engine/Options.h"
+#include "platform/ApplicationFolder.h"
+#include "platform/Help.h"
+#include "shell/ScreenHelpers.h"
+
+#include <QDir>
+#include <QPointer>
 
 using namespace termstest;
 
@@ -290,4 +296,16 @@ TEST_F(TermDatesTest, EachActivationShowsTheLatestTermAgain)
     EXPECT_EQ(text(dates, "txt_Term_Name"), kSpring);
     EXPECT_EQ(totals(dates), QStringList({"12", "13", "13", "13", "13", "13", "12"}));
     EXPECT_FALSE(mainMenu.isVisible());
+}
+
+TEST_F(TermDatesTest, HelpOpensTheTermDatesSection)
+{
+    bx::platform::setApplicationFolder(scratch.file("app"));
+    ASSERT_TRUE(QDir().mkpath(scratch.file("app")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BX_DATA_DIR "/shipped/Bursalixhelp.html"), bx::platform::helpFilePath()));
+    frm_Dates &dates = open();
+    driver.click(dates, "mnu_Help");
+    EXPECT_EQ(bx::platform::helpEngine().currentSection(), "1220");
+    Show_Help(dates, 2, 0);
+    bx::platform::setApplicationFolder(QString());
 }
