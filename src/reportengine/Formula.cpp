@@ -215,6 +215,7 @@ public:
     }
 
     QSet<int> listsRead;
+    QSet<int> formulasRead;
 
 private:
     [[noreturn]] void syntax(const QString &message, int position) const
@@ -506,6 +507,7 @@ private:
             auto node = std::make_shared<Node>();
             node->op = Op::FormulaRef;
             node->index = index;
+            formulasRead.insert(index);
             return node;
         }
         case Token::Symbol:
@@ -636,6 +638,7 @@ Formula Formula::compile(const QString &text, const FormulaNames &names, const Q
     Parser parser(text, names, what);
     f.m_root = parser.parseAll();
     f.m_listsRead = parser.listsRead;
+    f.m_formulasRead = parser.formulasRead;
     return f;
 }
 

@@ -77,6 +77,8 @@ public:
     bool holds(const FormulaContext &context) const;
     // The lists whose fields the formula reads outside Sum and Count.
     const QSet<int> &listsRead() const { return m_listsRead; }
+    // The formula fields it refers to.
+    const QSet<int> &formulasRead() const { return m_formulasRead; }
 
     static QVariant evaluate(const Node &node, const FormulaContext &context, const QString &what);
 
@@ -85,6 +87,7 @@ private:
     QString m_text;
     QString m_what;
     QSet<int> m_listsRead;
+    QSet<int> m_formulasRead;
 };
 
 // A value as a condition: Null false, numbers not 0; a text is a mismatch.

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <functional>
 #include <span>
 
 namespace bx::report {
@@ -76,7 +77,6 @@ public:
 
 private:
     const Run *m_run;
-    mutable int m_depth = 0;
 };
 
 class Run
@@ -157,6 +157,7 @@ private:
     }
 
     QHash<const BandSpec *, CompiledBand> m_bands;
+    QHash<const ListPlacement *, int> m_listIndex;   // which list of <data> a placement shows
     std::vector<int> m_order;            // the selected main rows, in report order
     std::vector<int> m_groupColumns;
     Document m_doc;
@@ -187,13 +188,7 @@ QVariant Context::field(const FieldRef &ref) const
 
 QVariant Context::formula(int index) const
 {
-    const Formula &f = m_run->formulas[size_t(index)];
-    if (m_depth > 32)
-        throw ReportError{error::FormulaEvaluation,
-                          QStringLiteral("The formula %1 refers to itself").arg(m_run->t.formulas[index].name)};
-    ++m_depth;
-    struct Leave { int &depth; ~Leave() { --depth; } } leave{m_depth};
-    return f.evaluate(*this);
+    return m_run->formulas[size_t(index)].evaluate(*this);
 }
 
 QVariant Context::special(Special which) const
@@ -289,6 +284,22 @@ void Run::compileFormulas()
         formulas.push_back(overridden ? compile(overrideText, QStringLiteral("the report formula %1").arg(f.name), {})
                                       : compile(f.text, QStringLiteral("the formula %1").arg(f.name), f.where));
     }
+    // A formula that refers to itself, directly or through others, has no value.
+    std::vector<int> state(formulas.size(), 0);   // 0 unseen, 1 being followed, 2 done
+    std::function<void(int, int)> follow = [&](int index, int start) {
+        if (state[size_t(index)] == 2)
+            return;
+        if (state[size_t(index)] == 1)
+            throw ReportError{error::TemplateInvalid,
+                              QStringLiteral("Error in the report template %1: the formula %2 refers to itself")
+                                  .arg(placeText(t.file, t.formulas[start].where), t.formulas[start].name)};
+        state[size_t(index)] = 1;
+        for (const int next : formulas[size_t(index)].formulasRead())
+            follow(next, start);
+        state[size_t(index)] = 2;
+    };
+    for (int i = 0; i < int(formulas.size()); ++i)
+        follow(i, i);
 }
 
 void Run::linkLists()
@@ -432,6 +443,7 @@ void Run::compileSection(const Section &section, bool detail)
                 throw ReportError{error::TemplateInvalid,
                                   QStringLiteral("Error in the report template %1: there is no list %2 in <data>")
                                       .arg(placeText(t.file, item.list->where), item.list->list)};
+            m_listIndex.insert(item.list.get(), index);
             compileSection(item.list->header, false);
             compileSection(item.list->detail, detail);
             compileSection(item.list->footer, false);
@@ -585,9 +597,7 @@ void Run::placeSection(const Section &section, const Context &context)
             continue;
         }
         const ListPlacement &placement = *item.list;
-        int index = 0;
-        while (t.lists[index].source.name.compare(placement.list, Qt::CaseInsensitive) != 0)
-            ++index;
+        const int index = m_listIndex.value(&placement);
         const std::vector<int> &rows = childrenOf(index, context.mainRow);
         if (rows.empty() && !placement.showEmpty)
             continue;

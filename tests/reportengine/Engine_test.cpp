@@ -118,6 +118,9 @@ TEST_F(Engine, TemplateErrorsNameTheirPlace)
          error::UnknownField, "{Invoices.Nope}"},
         {"<report><data><main table=\"Invoices\"/></data>\n<group field=\"Families.Family_Name\"/></report>",
          error::UnknownField, "line 2"},
+        {"<report><data><main table=\"Invoices\"/></data><formulas><formula name=\"A\">{@b} + 1</formula>"
+         "<formula name=\"B\">{@A}</formula></formulas>\n<detail><band><formula expr=\"{@a}\"/></band></detail></report>",
+         error::TemplateInvalid, "line 1, column 73: the formula A refers to itself"},
         {"<report><data><main table=\"Nowhere\"/></data></report>", error::DataSourceFailed, "table Nowhere"},
         {"<report><data><main query=\"Qry_Nothing\"/></data></report>", error::DataSourceFailed, "stored query Qry_Nothing"},
         {"<report><data><main name=\"X\"><sql>DELETE FROM Invoices</sql></main></data></report>",
