@@ -376,8 +376,8 @@ void Run::sortRecords(std::vector<int> &order) const
 {
     struct Key { int column; bool descending; };
     std::vector<Key> keys;
-    for (size_t g = 0; g < t.groups.size(); ++g)
-        keys.push_back({m_groupColumns[g], t.groups[int(g)].descending});
+    for (int g = 0; g < t.groups.size(); ++g)
+        keys.push_back({m_groupColumns[size_t(g)], t.groups[g].descending});
     for (const SortSpec &s : t.sort)
         keys.push_back({mainColumn(s.field, s.where), s.descending});
     if (keys.empty())
@@ -689,10 +689,6 @@ Document Run::layout()
     compileSection(t.detail, true);
     compileSection(t.pageFooter, false);
     compileSection(t.reportFooter, false);
-    for (const SectionItem &item : t.pageHeader + t.pageFooter)
-        if (item.list)
-            throw ReportError{error::TemplateInvalid, QStringLiteral("Error in the report template %1: a list cannot go in a page header or footer")
-                                                          .arg(placeText(t.file, item.list->where))};
 
     m_order = selectRecords();
     sortRecords(m_order);
