@@ -47,6 +47,7 @@ struct CompiledBand
     Formula suppress;
     std::vector<CompiledObject> objects;
     bool detail = false;   // its lines go to the data files
+    double height = 0;     // at least as tall as its objects reach
 };
 
 // A linked list: the rows of each main record, in the list's order.
@@ -142,6 +143,7 @@ private:
     void placeGroups(int level, int begin, int end);
     void startPage(const Context &context);
     void finishPage();
+    double pageFooterHeight() const;
     void newPage(const Context &context)
     {
         finishPage();
@@ -454,6 +456,7 @@ void Run::compileSection(const Section &section, bool detail)
         band.spec = &spec;
         band.detail = detail;
         band.suppress = compile(spec.suppress, QStringLiteral("the suppression of a band"), spec.where);
+        band.height = spec.height;
         for (const ObjectSpec &o : spec.objects) {
             CompiledObject object;
             object.spec = &o;
@@ -464,6 +467,7 @@ void Run::compileSection(const Section &section, bool detail)
                 object.value = compile(u'{' + o.text + u'}', QStringLiteral("the field %1").arg(o.text), o.where);
             else if (o.kind == ObjectSpec::Kind::Formula)
                 object.value = compile(o.text, QStringLiteral("the formula object \"%1\"").arg(o.text), o.where);
+            band.height = std::max(band.height, o.kind == ObjectSpec::Kind::Line ? std::max(o.y, o.h) : o.y + o.h);
             band.objects.push_back(std::move(object));
         }
         m_bands.insert(&spec, std::move(band));
@@ -512,7 +516,7 @@ QStringList wrapped(const QString &text, const TextMeasure &measure, double widt
 Run::Placed Run::measure(const CompiledBand &band, const Context &context) const
 {
     Placed placed;
-    placed.height = band.spec->height;
+    placed.height = band.height;
     for (const CompiledObject &object : band.objects) {
         const ObjectSpec &o = *object.spec;
         if (suppressed(object.suppress, context))
@@ -629,14 +633,19 @@ void Run::startPage(const Context &context)
     m_pageHasBody = false;
 }
 
+double Run::pageFooterHeight() const
+{
+    double height = 0;
+    for (const SectionItem &item : t.pageFooter)
+        height += m_bands.value(item.band.get()).height;
+    return height;
+}
+
 void Run::finishPage()
 {
     if (t.pageFooter.isEmpty() || !m_last)
         return;
-    double height = 0;
-    for (const SectionItem &item : t.pageFooter)
-        height += item.band->height;
-    m_y = m_doc.pageSize.height() - t.page.bottom - height;
+    m_y = m_doc.pageSize.height() - t.page.bottom - pageFooterHeight();
     Context c = *m_last;
     const bool hadBody = m_pageHasBody;
     m_pageHasBody = false;
@@ -700,10 +709,7 @@ Document Run::layout()
     m_doc.landscape = t.page.landscape;
     const QSizeF paper = paperSize(t.page.size);
     m_doc.pageSize = t.page.landscape ? paper.transposed() : paper;
-    double footer = 0;
-    for (const SectionItem &item : t.pageFooter)
-        footer += item.band->height;
-    m_bodyBottom = m_doc.pageSize.height() - t.page.bottom - footer;
+    m_bodyBottom = m_doc.pageSize.height() - t.page.bottom - pageFooterHeight();
 
     const int count = int(m_order.size());
     const Context all = contextAt(0, count, 0);

@@ -178,6 +178,16 @@ TEST_F(Report, AGrowingFieldWrapsAndPushesWhatFollows)
     EXPECT_EQ(rejoined.trimmed(), longText) << lines.join("|").toStdString();
 }
 
+TEST_F(Report, ABandIsAtLeastAsTallAsItsObjects)
+{
+    const QString path = writeTemplate(simpleTemplate(
+        R"X(<band><text x="0" y="0" w="20" h="5">first</text></band>
+            <band height="1"><text x="0" y="0" w="20" h="5">second</text></band>
+            <band><text x="0" y="0" w="20" h="5">third</text></band>)X"));
+    engine.setSelectionFormula("{Invoices.Invoice_Id} = 1");
+    EXPECT_EQ(runToFile(path, TextPages).toStdString(), "first\r\nsecond\r\nthird\r\n");
+}
+
 TEST_F(Report, ThePreviewShowsTheRunsPagesInItsWindow)
 {
     toFile(fixturePath("reportengine/invoice.rpt"), Csv);
