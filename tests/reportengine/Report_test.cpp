@@ -178,6 +178,18 @@ TEST_F(Report, AGrowingFieldWrapsAndPushesWhatFollows)
     EXPECT_EQ(rejoined.trimmed(), longText) << lines.join("|").toStdString();
 }
 
+TEST_F(Report, ABandThatDoesNotFitStartsANewPageBetweenHeaderAndFooter)
+{
+    // A5: 210 mm less 30 of margins, 10 of header and 10 of footer leave 160 mm: two 70 mm bands a page.
+    const QString path = writeTemplate(simpleTemplate(
+        R"X(<band height="70"><field x="0" y="0" w="20" h="5" field="Invoices.Invoice_Id"/></band>)X",
+        R"X(<page size="A5"/>
+            <pageHeader><band height="10"><text x="0" y="0" w="20" h="5">Head</text></band></pageHeader>
+            <pageFooter><band height="10"><formula x="0" y="0" w="40" h="5" expr="'Page ' &amp; ToText(PageNumber)"/></band></pageFooter>)X"));
+    EXPECT_EQ(runToFile(path, TextPages).toStdString(),
+              "Head\r\n1\r\n2\r\nPage 1\r\n\fHead\r\n3\r\n4\r\nPage 2\r\n");
+}
+
 TEST_F(Report, ABandIsAtLeastAsTallAsItsObjects)
 {
     const QString path = writeTemplate(simpleTemplate(
