@@ -123,6 +123,8 @@ private:
     Formula compile(const QString &text, const QString &what, const Where &where) const;
     void compileFormulas();
     void linkLists();
+    // The lists a formula reads outside Sum and Count, also through formula fields.
+    QSet<int> listsReadThrough(const Formula &formula) const;
     std::vector<int> selectRecords() const;
     void sortRecords(std::vector<int> &order) const;
     void selectGroups(std::vector<int> &order) const;
@@ -339,10 +341,19 @@ void Run::linkLists()
     }
 }
 
+QSet<int> Run::listsReadThrough(const Formula &formula) const
+{
+    QSet<int> lists = formula.listsRead();
+    for (const int index : formula.formulasRead())
+        lists += listsReadThrough(formulas[size_t(index)]);   // formulas never refer to themselves
+    return lists;
+}
+
 std::vector<int> Run::selectRecords() const
 {
     const Formula selection = compile(settings.selectionFormula, QStringLiteral("the record selection formula"), {});
-    if (selection.listsRead().size() > 1)
+    const QSet<int> lists = listsReadThrough(selection);
+    if (lists.size() > 1)
         throw ReportError{error::FormulaSyntax,
                           QStringLiteral("The record selection formula reads fields of more than one list: %1")
                               .arg(settings.selectionFormula)};
@@ -356,11 +367,11 @@ std::vector<int> Run::selectRecords() const
         c.mainRow = r;
         c.scope = std::span<const int>(&r, 1);
         bool holds = false;
-        if (selection.listsRead().isEmpty()) {
+        if (lists.isEmpty()) {
             holds = selection.holds(c);
         } else {
             // A record is kept when the formula holds for one of its list rows.
-            c.listIndex = *selection.listsRead().begin();
+            c.listIndex = *lists.begin();
             for (const int child : childrenOf(c.listIndex, r)) {
                 c.listRow = child;
                 if ((holds = selection.holds(c)))

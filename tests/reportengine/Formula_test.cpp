@@ -116,6 +116,7 @@ TEST(Formula, EvaluatesTheLanguage)
         {"{t.empty} IN [1]", "false"},
         {"Len(Trim('  ab  ')) & ToText(5) & ToText(Date(2001,3,9), 'dd mmm yyyy')", "25" "09 Mar 2001"},
         {"IIf({t.id} > 5, 'big', 1 / 0)", "big"},
+        {"ToText({t.when}, 'hh:mm') & ' ' & ToText({t.fee}, '#,##0.00') & ' ' & ToText(1234.5, '#,##0.00')", "14:30 12.50 1,234.50"},
         {"{@total} + PageNumber", "43"},
         {"Sum({lines.amount})", "C3.75"},
         {"Count({lines.amount}) + Count({t.empty})", "2"},

@@ -22,7 +22,8 @@ protected:
         engine.setSelectionFormula(selection);
         engine.setGroupSelectionFormula(groupSelection);
         const QString path = writeTemplate(
-            simpleTemplate(R"X(<band height="5"><field x="0" y="0" w="20" h="5" field="Invoices.Invoice_Id"/></band>)X", rest));
+            simpleTemplate(R"X(<band height="5"><field x="0" y="0" w="20" h="5" field="Invoices.Invoice_Id"/></band>)X",
+                           "<formulas><formula name=\"Pupil\">{Invoice_Lines.Inv_Line_Pupil_id}</formula></formulas>" + rest));
         return runToFile(path, Csv).replace("\r\n", " ").trimmed();
     }
 };
@@ -45,6 +46,7 @@ TEST_F(Report, TheRecordSelectionFormulaChoosesTheRecords)
         {"({Invoice_Lines.Inv_Line_Pupil_id} = 1)", "1 3"},
         {"{Invoice_Lines.Amount} > 100 AND {Invoice_Lines.Inv_Line_Pupil_id} = 1", "1 3"},
         {"{Invoice_Lines.Description} = 'Theory'", "1"},
+        {"{@Pupil} = 2", "2"},
         // look-up fields and Null
         {"{Standard_Values.School_Name} = 'Bursalix School of Music' AND {Families.Family_Address3} = 'Oldtown'", "1 3"},
         {"IsNull({Families.Family_Address3})", "2 4"},
