@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
@@ -61,6 +62,22 @@ PreviewWindow::PreviewWindow(std::shared_ptr<const Document> document, QWidget *
     connect(m_zoomBox, &QComboBox::activated, this, [this](int index) { setZoom(m_zoomBox->itemData(index).toDouble()); });
     connect(m_print, &QPushButton::clicked, this, [this] { print(); });
     render();
+}
+
+// Page Down and Page Up turn the pages; Ctrl+Home and Ctrl+End go to the first and last.
+void PreviewWindow::keyPressEvent(QKeyEvent *event)
+{
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    if (event->key() == Qt::Key_PageDown)
+        showPage(m_page + 1);
+    else if (event->key() == Qt::Key_PageUp)
+        showPage(m_page - 1);
+    else if (control && event->key() == Qt::Key_Home)
+        showPage(1);
+    else if (control && event->key() == Qt::Key_End)
+        showPage(pageCount());
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void PreviewWindow::showPage(int page)

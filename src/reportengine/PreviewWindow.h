@@ -5,6 +5,7 @@
 #include <memory>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -28,6 +29,9 @@ public:
 
     // Prints on the shared printer after its print dialog; true when printed.
     bool print();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void render();

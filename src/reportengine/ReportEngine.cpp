@@ -172,7 +172,7 @@ void ReportEngine::showPreview(const std::shared_ptr<const Document> &document)
     if (m_windowMinButton)
         flags |= Qt::WindowMinimizeButtonHint;
     window->setWindowFlags(flags);
-    window->setWindowTitle(m_windowTitle);
+    window->setWindowTitle(m_windowTitle.isEmpty() ? document->title : m_windowTitle);
     window->setGeometry(m_windowLeft, m_windowTop, m_windowWidth, m_windowHeight);
     if (m_windowBorderStyle == 1 || m_windowBorderStyle == 3)
         window->setFixedSize(m_windowWidth, m_windowHeight);

@@ -4,6 +4,7 @@
 #include "engine/Workspace.h"
 
 #include <QFile>
+#include <QTest>
 #include <QPrinter>
 #include <QRegularExpression>
 
@@ -222,6 +223,10 @@ TEST_F(Report, ThePreviewShowsTheRunsPagesInItsWindow)
     EXPECT_EQ(window->currentPage(), 4);
     window->showPage(0);
     EXPECT_EQ(window->currentPage(), 1);
+    QTest::keyClick(window, Qt::Key_PageDown);
+    EXPECT_EQ(window->currentPage(), 2);
+    QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(window->currentPage(), 4);
     // The window holds its own pages: closing the school file changes nothing.
     bx::engine::Workspace::defaultWorkspace().closeAll();
     window->showPage(2);
