@@ -5,7 +5,6 @@
 #include <memory>
 
 class QPrinter;
-class QWidget;
 
 namespace bx::report {
 
@@ -19,8 +18,9 @@ inline constexpr int None = 0;
 inline constexpr int NoTemplate = 20501;        // ReportFileName is blank
 inline constexpr int TemplateNotFound = 20502;  // the template file cannot be opened (the file is named)
 inline constexpr int TemplateNotXml = 20503;    // the file is not well-formed XML (line and column)
-inline constexpr int TemplateInvalid = 20504;   // an element or attribute the format does not allow, or a
-                                                // bad value (line and column)
+inline constexpr int TemplateInvalid = 20504;   // an element or attribute the format does not allow, a bad
+                                                // value, a list not in <data>, a formula that refers to
+                                                // itself (line and column)
 inline constexpr int NoDatabase = 20505;        // DataFiles(0) is blank or cannot be opened (the file is named)
 inline constexpr int DataSourceFailed = 20506;  // a table, stored query or SELECT of the template failed
                                                 // (the source and the database engine's text)
@@ -114,6 +114,10 @@ public:
 
     // Runs the report: 0, or one of the numbers above with LastErrorNumber()
     // and LastErrorString() set. Both are reset at its start. Never throws.
+    // Checks first what needs no reading (template name, destination, file
+    // type and name, copies and printer, database name), then reads the
+    // template and all its data, lays the report out and only then shows,
+    // prints or writes it: a failure before that leaves nothing half-done.
     int printReport();
     int lastErrorNumber() const { return m_lastErrorNumber; }
     QString lastErrorString() const { return m_lastErrorString; }
