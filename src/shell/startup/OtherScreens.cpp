@@ -1,5 +1,6 @@
 #include "shell/startup/OtherScreens.h"
 
+#include "activities/registers/ExamScreen.h"
 #include "database/screens/DBChange.h"
 #include "database/screens/DBControl.h"
 #include "database/screens/DbStats.h"
@@ -48,7 +49,7 @@ const QHash<QString, ScreenLoader> &programLoaders()
         // Terms, registers and activities
         {QStringLiteral("frm_Register"), nullptr},
         {QStringLiteral("frm_Dates"), nullptr},
-        {QStringLiteral("frm_Exam"), nullptr},
+        {QStringLiteral("frm_Exam"), load<frm_Exam>},
         {QStringLiteral("frm_ExamRegister"), nullptr},
         {QStringLiteral("frm_ExamTimes"), nullptr},
         // Invoicing, receipts and reports
