@@ -302,6 +302,12 @@ void Connection::rollbackLevel(int level)
     if (m_levels.empty() || m_levels.back() != level)
         return;
     m_levels.pop_back();
+    if (m_levels.empty()) {
+        // The outermost level: a plain rollback, which needs no lock. Releasing
+        // the savepoint would be a commit, and another reader can refuse that.
+        exec(QStringLiteral("ROLLBACK"));
+        return;
+    }
     exec(QStringLiteral("ROLLBACK TO bx_tx%1").arg(level));
     exec(QStringLiteral("RELEASE bx_tx%1").arg(level));
 }
