@@ -68,7 +68,7 @@ sqlite3 *openClosedFile(const WorkspaceState &state, const QString &path)
         raise(err::FileNotFound, path);
     if (!info.isFile())
         raise(err::InvalidPath, path);
-    if (state.connectionFor(info.canonicalFilePath()))
+    if (state.connectionFor(path))
         raise(err::FileInUse, path);
     if (!QFile(path).open(QIODevice::ReadOnly))
         raise(err::CannotOpenFile, path);
@@ -139,8 +139,7 @@ Workspace &Workspace::defaultWorkspace()
 std::shared_ptr<Database> Workspace::openDatabase(const QString &path)
 {
     return recording(m_state->errors, [&] {
-        const QFileInfo info(path);
-        std::shared_ptr<Connection> connection = info.exists() ? m_state->connectionFor(info.canonicalFilePath()) : nullptr;
+        std::shared_ptr<Connection> connection = m_state->connectionFor(path);
         if (!connection)
             connection = Connection::open(path, m_state);
         auto database = std::shared_ptr<Database>(new Database(path, connection));
@@ -171,9 +170,8 @@ QList<std::shared_ptr<Database>> Workspace::databases() const
 
 std::shared_ptr<Database> Workspace::database(const QString &path) const
 {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
     for (const auto &database : databases())
-        if (database->name() == path || (!canonical.isEmpty() && QFileInfo(database->name()).canonicalFilePath() == canonical))
+        if (database->name() == path || sameFile(database->name(), path))
             return database;
     return nullptr;
 }
@@ -278,7 +276,7 @@ void Workspace::compactDatabase(const QString &source, const QString &target)
 {
     recording(m_state->errors, [&] {
         const QFileInfo targetInfo(target);
-        if (targetInfo.exists() || targetInfo.isSymLink())
+        if (databaseNameTaken(target))
             raise(err::DatabaseExists);
         if (!targetInfo.absoluteDir().exists())
             raise(err::InvalidPath, target);

@@ -1,7 +1,9 @@
 #include "EngineTestSupport.h"
+#include "engine/Connection.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <unistd.h>
 
 namespace bx::engine::test {
 
@@ -128,6 +130,59 @@ TEST_F(FilesTest, EachFailedCallReplacesTheErrorListAndSuccessLeavesItAlone)
     EXPECT_EQ(workspace.errors().last().number, err::NoTransaction);
     EXPECT_EQ(workspace.errors().last().description,
               "You tried to commit or rollback a transaction without first beginning a transaction.");
+}
+
+TEST_F(FilesTest, ALockFileLeftByAKilledRunIsTakenOverAndRemovedAtClose)
+{
+    db->close();
+    const QString lock = dir.file("school.ldb");
+    for (const QByteArray &left : {QByteArray("Bursalix lock file\n"), QByteArray()}) {
+        writeFile(lock, left);   // held by nobody: its run is gone
+        auto reopened = workspace.openDatabase(path);
+        reopened->close();
+        EXPECT_FALSE(QFileInfo::exists(lock)) << left.constData();
+    }
+}
+
+TEST_F(FilesTest, ALockFileHeldByAnotherLiveConnectionStays)
+{
+    Workspace other;
+    auto second = other.openDatabase(path);   // the lock file is the first connection's
+    second->close();
+    EXPECT_TRUE(QFileInfo::exists(dir.file("school.ldb")));
+    db->close();
+    EXPECT_FALSE(QFileInfo::exists(dir.file("school.ldb")));
+}
+
+TEST_F(FilesTest, AHardLinkToTheOpenFileIsTheSameFile)
+{
+    const QString link = dir.file("linked.mdb");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+    EXPECT_TRUE(sameFile(path, link));
+    EXPECT_FALSE(sameFile(path, dir.file("missing.mdb")));
+    EXPECT_EQ(workspace.database(link), db);
+    // An open under the other name shares the connection, so it sees pending rows.
+    workspace.beginTransaction();
+    db->execute("DELETE FROM Pupils", 160);
+    auto viaLink = workspace.openDatabase(link);
+    EXPECT_EQ(viaLink->handle(), db->handle());
+    EXPECT_EQ(viaLink->openRecordset("Pupils")->recordCount(), 0);
+    workspace.rollbackTransaction();
+    EXPECT_EQ(errorNumberOf([&] { workspace.compactDatabase(link, dir.file("copy.mdb")); }), err::FileInUse);
+}
+
+TEST_F(FilesTest, ANewFileIsNeverMadeBesideAStaleJournal)
+{
+    db->close();
+    for (const char *side : {"-journal", "-wal", "-shm"}) {
+        const QString target = dir.file("new.mdb");
+        writeFile(target + QLatin1String(side), "left by a crash of another file of this name");
+        EXPECT_EQ(errorNumberOf([&] { workspace.createDatabase(target); }), err::DatabaseExists) << side;
+        EXPECT_EQ(errorNumberOf([&] { workspace.compactDatabase(path, target); }), err::DatabaseExists) << side;
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_EQ(fileBytes(target + QLatin1String(side)), QByteArray("left by a crash of another file of this name"));
+        QFile::remove(target + QLatin1String(side));
+    }
 }
 
 } // namespace bx::engine::test
