@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -17,15 +18,37 @@ namespace bx::engine {
 namespace {
 
 // A file beside the target, made empty and exclusively, that becomes the target once complete.
-QString makeTemporaryBeside(const QString &target)
+// A temporary file beside the target, with the access rights the file will
+// have once it takes the target's name.
+QString makeTemporaryBeside(const QString &target, mode_t mode)
 {
     const QFileInfo info(target);
     QByteArray pattern = QFile::encodeName(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         raise(errno == ENOENT || errno == ENOTDIR ? err::InvalidPath : err::CannotOpenFile, target);
+    const bool modeSet = ::fchmod(fd, mode) == 0;
     ::close(fd);
+    if (!modeSet) {
+        ::unlink(pattern.constData());
+        raise(err::CannotOpenFile, target);
+    }
     return QFile::decodeName(pattern);
+}
+
+// The rights of a new file of this user: read and write as the umask allows.
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// The rights a file has now (for a file that is replaced by a rebuilt one).
+mode_t modeOf(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : newFileMode();
 }
 
 bool syncPath(const QString &path, bool directory)
@@ -283,7 +306,7 @@ void Workspace::compactDatabase(const QString &source, const QString &target)
         sqlite3 *db = openClosedFile(*m_state, source);
         QString temporary;
         try {
-            temporary = makeTemporaryBeside(target);
+            temporary = makeTemporaryBeside(target, newFileMode());
             if (!vacuumInto(db, temporary)) {
                 const int code = sqlite3_errcode(db);
                 raise(code == SQLITE_CORRUPT ? err::CorruptDatabase
@@ -321,7 +344,7 @@ RepairResult Workspace::repairDatabase(const QString &path)
         // Rebuilt through a temporary file; the damaged original is kept, never overwritten.
         QString temporary;
         try {
-            temporary = makeTemporaryBeside(path);
+            temporary = makeTemporaryBeside(path, modeOf(path));
         } catch (...) {
             sqlite3_close_v2(db);
             throw;
