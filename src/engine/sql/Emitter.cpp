@@ -516,17 +516,22 @@ QString Emitter::binary(const Expr &e, bool *predicate)
     }
     const QString left = value(l);
     const QString right = value(r);
+    // Money stays exact to 1/10,000: a result of money is rounded there, so
+    // that it compares, sums and stores as the exact amount it stands for.
+    const auto exact = [&](const QString &sql) {
+        return e.type == DataType::Currency ? QStringLiteral("bx_curround") + sql : sql;
+    };
     if (op == u"+") {
         const bool numbers = (types::isNumeric(l.type) || l.type == DataType::DateTime)
             && (types::isNumeric(r.type) || r.type == DataType::DateTime);
         if (numbers)
-            return u'(' + left + QStringLiteral(" + ") + right + u')';
+            return exact(u'(' + left + QStringLiteral(" + ") + right + u')');
         if (types::isTextual(l.type) && types::isTextual(r.type))
             return u'(' + left + QStringLiteral(" || ") + right + u')';
         return QStringLiteral("bx_add(") + left + QStringLiteral(", ") + right + u')';
     }
     if (op == u"-" || op == u"*")
-        return u'(' + left + u' ' + op + u' ' + right + u')';
+        return exact(u'(' + left + u' ' + op + u' ' + right + u')');
     static const QHash<QString, QString> functions = {
         {QStringLiteral("/"), QStringLiteral("bx_div(")},
         {QStringLiteral("\\"), QStringLiteral("bx_intdiv(")},
