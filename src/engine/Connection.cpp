@@ -20,6 +20,10 @@ namespace bx::engine {
 namespace {
 
 constexpr int kApplicationId = 0x42584442; // "BXDB": marks files this program created
+// The order of the text collation that a file's indexes were built in (kept
+// as the file's user version): 2 sorts letters with a stroke or a ligature
+// beside their base letters.
+constexpr int kCollationVersion = 2;
 
 bool equalNames(const QString &a, const QString &b)
 {
@@ -51,6 +55,32 @@ void execRaw(sqlite3 *db, const char *sql)
         SqliteFailure failure{sqlite3_extended_errcode(db), QString::fromUtf8(message ? message : "")};
         sqlite3_free(message);
         throw failure;
+    }
+}
+
+// Indexes built in an older order of the text collation would no longer find
+// their rows: they are rebuilt once, in one transaction with the new mark.
+void reindexForCollation(sqlite3 *db)
+{
+    sqlite3_stmt *statement = nullptr;
+    int version = kCollationVersion;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        version = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    if (version >= kCollationVersion)
+        return;
+    execRaw(db, "BEGIN IMMEDIATE");
+    try {
+        execRaw(db, (QStringLiteral("REINDEX \"%1\"; PRAGMA user_version = %2;")
+                         .arg(QLatin1String(sql::kTextCollation))
+                         .arg(kCollationVersion))
+                        .toUtf8()
+                        .constData());
+        execRaw(db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
     }
 }
 
@@ -248,6 +278,7 @@ std::shared_ptr<Connection> Connection::open(const QString &path, const std::sha
         execRaw(db, "PRAGMA foreign_keys = ON");
         execRaw(db, "PRAGMA journal_mode = DELETE");
         sqlite3_busy_timeout(db, 2000);
+        reindexForCollation(db);
         return attach(db, path, state);
     } catch (const SqliteFailure &failure) {
         sqlite3_close_v2(db);
@@ -283,6 +314,7 @@ std::shared_ptr<Connection> Connection::create(const QString &path, const std::s
         execRaw(db, "PRAGMA journal_mode = DELETE");
         execRaw(db, "PRAGMA foreign_keys = ON");
         execRaw(db, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId).toUtf8().constData());
+        execRaw(db, QStringLiteral("PRAGMA user_version = %1").arg(kCollationVersion).toUtf8().constData());
         execRaw(db, QStringLiteral("CREATE TABLE %1 (Name TEXT COLLATE %2 PRIMARY KEY, SqlText TEXT NOT NULL)")
                         .arg(QLatin1String(kQueryDefTable), QLatin1String(sql::kTextCollation))
                         .toUtf8()

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstring>
 #include <unistd.h>
 
 namespace bx::engine::test {
@@ -183,6 +184,42 @@ TEST_F(FilesTest, ANewFileIsNeverMadeBesideAStaleJournal)
         EXPECT_EQ(fileBytes(target + QLatin1String(side)), QByteArray("left by a crash of another file of this name"));
         QFile::remove(target + QLatin1String(side));
     }
+}
+
+} // namespace bx::engine::test
+
+namespace bx::engine::test {
+
+// A file whose indexes were built in the text collation's older order (here:
+// plain byte order, as such letters were sorted) has them rebuilt once at open.
+TEST_F(FilesTest, IndexesOfAnOlderCollationOrderAreRebuiltAtOpen)
+{
+    db->execute("CREATE TABLE Names (N TEXT(30) CONSTRAINT Names_PK PRIMARY KEY)", 160);
+    db->close();
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+    sqlite3_create_collation(raw, "BX_NOCASE", SQLITE_UTF8, nullptr,
+                             [](void *, int n1, const void *a, int n2, const void *b) {
+                                 const int c = std::memcmp(a, b, size_t(std::min(n1, n2)));
+                                 return c != 0 ? c : n1 - n2;
+                             });
+    for (const char *name : {"Zeta", "Oscar", "\xc3\x98stergaard", "Ovid", "\xc3\x86gir", "Afton", "Pia"}) {
+        sqlite3_stmt *insert = nullptr;
+        sqlite3_prepare_v2(raw, "INSERT INTO Names (N) VALUES (?)", -1, &insert, nullptr);
+        sqlite3_bind_text(insert, 1, name, -1, SQLITE_STATIC);
+        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_finalize(insert);
+    }
+    sqlite3_exec(raw, "PRAGMA user_version = 0", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+
+    auto reopened = workspace.openDatabase(path);
+    EXPECT_EQ(reopened->openRecordset(QString::fromUtf8("SELECT * FROM Names WHERE N = '\xc3\xb8STERGAARD'"))->recordCount(), 1);
+    sqlite3_stmt *check = nullptr;
+    sqlite3_prepare_v2(reopened->handle(), "PRAGMA integrity_check", -1, &check, nullptr);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
 }
 
 } // namespace bx::engine::test

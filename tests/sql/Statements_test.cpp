@@ -445,3 +445,20 @@ TEST_F(Statements, OtherSelectForms)
     EXPECT_EQ(avg.columnTypes, (std::vector<DataType>{DataType::Currency, DataType::Currency}));
     EXPECT_EQ(run("SELECT Avg(Amount) AS a, Sum(Amount) AS s FROM Invoice_Lines").rows, (QList<QVariantList>{{0.15, 0.3}}));
 }
+
+// Letters with a stroke or a ligature sort beside their base letters, as the
+// original's sort order has them, not after Z.
+TEST_F(Statements, LettersWithAStrokeOrALigatureSortBesideTheirBaseLetters)
+{
+    run("CREATE TABLE Names (N TEXT(20))");
+    for (const char *name : {"Zeta", "Oscar", "\xc3\x98stergaard", "Ovid", "Aesop", "\xc3\x86gir", "Afton",
+                             "Stra\xc3\x9f" "e", "Strasse", "Stra\xc3\x9f" "a", "Oeil", "\xc5\x92uvre", "Ofelia"})
+        run(QStringLiteral("INSERT INTO Names (N) VALUES (\"%1\")").arg(QString::fromUtf8(name)));
+    QStringList order;
+    for (const QVariantList &row : rows("SELECT N FROM Names ORDER BY N"))
+        order << row[0].toString();
+    EXPECT_EQ(order, QStringList({QString::fromUtf8("\xc3\x86gir"), "Aesop", "Afton", "Oeil", QString::fromUtf8("\xc5\x92uvre"),
+                                  "Ofelia", "Oscar", QString::fromUtf8("\xc3\x98stergaard"), "Ovid",
+                                  QString::fromUtf8("Stra\xc3\x9f" "a"), "Strasse", QString::fromUtf8("Stra\xc3\x9f" "e"),
+                                  "Zeta"}));
+}
