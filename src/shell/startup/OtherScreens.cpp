@@ -1,5 +1,6 @@
 #include "shell/startup/OtherScreens.h"
 
+#include "activities/results/ExamTimes.h"
 #include "database/screens/DBChange.h"
 #include "database/screens/DBControl.h"
 #include "database/screens/DbStats.h"
@@ -50,7 +51,7 @@ const QHash<QString, ScreenLoader> &programLoaders()
         {QStringLiteral("frm_Dates"), nullptr},
         {QStringLiteral("frm_Exam"), nullptr},
         {QStringLiteral("frm_ExamRegister"), nullptr},
-        {QStringLiteral("frm_ExamTimes"), nullptr},
+        {QStringLiteral("frm_ExamTimes"), load<frm_ExamTimes>},
         // Invoicing, receipts and reports
         {QStringLiteral("frm_Standard_Text"), nullptr},
         {QStringLiteral("frm_Report_Params"), nullptr},
