@@ -267,6 +267,7 @@ void frm_ExamTimes::Get_Register()
         query.setParameter(QStringLiteral("par_startDate"), date);
         std::unique_ptr<bx::engine::Recordset> rows = query.openRecordset(RecordsetType::ForwardOnly);
 
+        setHourglass(true);
         Grid_Loading = bx::kTrue16;
         status.setText(QString());
         txg_clear(*m_grid, Results_Grid);
@@ -288,8 +289,10 @@ void frm_ExamTimes::Get_Register()
         }
         txg_redisplay(*m_grid, Results_Grid);
         Grid_Loading = bx::kFalse16;
+        setHourglass(false);
     } catch (const std::exception &e) {
         Grid_Loading = bx::kFalse16;
+        setHourglass(false);
         Report_Error(0, kUnexpected, 64, kModuleShort, QStringLiteral("Get_Register"), pendingOf(e));
     }
 }

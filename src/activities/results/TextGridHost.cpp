@@ -17,7 +17,7 @@ namespace {
 
 const QString kHeaders = QStringLiteral("txg_hdr");
 const QString kElements = QStringLiteral("txg_element");
-// What a dragged cell box carries; the drop target learns the box from the event's source.
+// What a dragged cell box carries: which grid it belongs to and its index.
 const QString kDragFormat = QStringLiteral("application/x-bursalix-grid-cell");
 
 class BoxOnTextBox : public Txg_Box
@@ -102,6 +102,18 @@ void Txg_Screen_Host::passClicksAndDrags()
     }
 }
 
+int Txg_Screen_Host::draggedElement(const QMimeData *mime) const
+{
+    if (!mime)
+        return -1;
+    const QList<QByteArray> parts = mime->data(kDragFormat).split(':');
+    if (parts.size() != 2 || parts[0] != QByteArray::number(quintptr(this)))
+        return -1;
+    bool ok = false;
+    const int element = parts[1].toInt(&ok);
+    return ok && element >= 0 && element < elementCount() ? element : -1;
+}
+
 int Txg_Screen_Host::elementOf(const QObject *widget) const
 {
     const Control *control = Control::of(widget);
@@ -114,7 +126,7 @@ void Txg_Screen_Host::beginDrag(int element)
 {
     QWidget *source = m_screen.textBox(kElements, element)->lineEdit();
     auto *mime = new QMimeData;
-    mime->setData(kDragFormat, QByteArray::number(element));
+    mime->setData(kDragFormat, QByteArray::number(quintptr(this)) + ':' + QByteArray::number(element));
     auto *drag = new QDrag(source);
     drag->setMimeData(mime);
     m_dragSource = element;
@@ -154,7 +166,7 @@ bool Txg_Screen_Host::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDropEvent *>(event);
-        const int source = elementOf(drag->source());
+        const int source = draggedElement(drag->mimeData());
         if (event->type() == QEvent::DragEnter)
             m_dragSource = source;
         txg_drag_over(*this, m_grid, element, source,
@@ -168,7 +180,7 @@ bool Txg_Screen_Host::eventFilter(QObject *watched, QEvent *event)
         return true;
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        txg_drag_drop(*this, m_grid, element, elementOf(drop->source()));
+        txg_drag_drop(*this, m_grid, element, draggedElement(drop->mimeData()));
         drop->setDropAction(Qt::MoveAction);
         drop->accept();
         return true;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class QMimeData;
+
 namespace bx::forms {
 class Screen;
 }
@@ -40,6 +42,7 @@ protected:
 
 private:
     int elementOf(const QObject *widget) const;
+    int draggedElement(const QMimeData *mime) const;   // the cell box a drag came from, -1 none
 
     bx::forms::Screen &m_screen;
     Grid_State &m_grid;
