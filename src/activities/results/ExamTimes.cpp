@@ -27,6 +27,7 @@ const QString kModule = QStringLiteral("fexamtimes");
 const QString kModuleShort = QStringLiteral("fexamtim");
 const QString kUnexpected = QStringLiteral("Unexpected error ");
 const QString kMarkRefused = QStringLiteral("The mark must be a whole number,  less than 100");
+const QString kUnsavedQuestion = QStringLiteral("There are unsaved changes.\r\nDo you wish to save them?");
 
 constexpr int kColumns = 9;
 constexpr int kVisibleRows = 11;
@@ -246,6 +247,8 @@ void frm_ExamTimes::dbg_Dates_RowColChange()
     try {
         if (Data_Dates.bof() || Data_Dates.eof() || listBox(QStringLiteral("DBG_Dates"))->listIndex() < 0)
             return;
+        // A cell left for the date list is checked and marked before the question.
+        QApplication::processEvents();
         if (!Save_Or_Drop_Changes())
             return;
         Get_Register();
@@ -419,7 +422,7 @@ bool frm_ExamTimes::Save_Or_Drop_Changes()
 {
     if (Unsaved_Rows() == 0)
         return true;
-    if (showBox(QStringLiteral("There are unsaved changes.\r\nDo you wish to save them?"), MsgYesNo) != ReplyYes)
+    if (showBox(kUnsavedQuestion, MsgYesNo) != ReplyYes)
         return true;
     cmd_Update_Click();
     return Unsaved_Rows() == 0;
@@ -513,12 +516,9 @@ void frm_ExamTimes::mnu_Exit_Click()
         // The cell being edited is checked and marked first.
         button(QStringLiteral("cmd_Update"))->setFocus();
         QApplication::processEvents();
-        if (Unsaved_Rows() > 0) {
-            if (showBox(QStringLiteral("There are unsaved changes.\r\nDo you wish to save them?"), MsgYesNo)
-                == ReplyYes) {
-                cmd_Update_Click();
-                return;
-            }
+        if (Unsaved_Rows() > 0 && showBox(kUnsavedQuestion, MsgYesNo) == ReplyYes) {
+            cmd_Update_Click();
+            return;
         }
     } catch (const std::exception &e) {
         Report_Error(0, kUnexpected, 64, kModuleShort, QStringLiteral("mnu_Exit_Click"), pendingOf(e));
