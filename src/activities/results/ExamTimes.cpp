@@ -4,6 +4,7 @@
 #include "engine/Options.h"
 #include "engine/QueryDef.h"
 #include "engine/Recordset.h"
+#include "engine/sql/Conversions.h"
 #include "engine/sql/DateText.h"
 #include "engine/sql/Values.h"
 #include "forms/MessageBox.h"
@@ -48,13 +49,17 @@ constexpr int kHeaderWidth[kColumns] = {1860, 1680, 1032, 915, 708, 600, 576, 10
 constexpr int kHeaderTop = 1980;
 constexpr int kBoxHeight = 300;
 
+// The date list: a record's title and date.
+constexpr GridColumn kDateColumns[] = {
+    {.caption = "Title", .field = "ActT_Title", .width = 3300},
+    {.caption = "Date", .field = "ActT_Date", .width = 1500, .format = "Medium Date"},
+};
+
 std::vector<ControlSpec> controlTable()
 {
     std::vector<ControlSpec> controls = {
-        {.kind = Kind::Label, .name = "lbl_Dates", .caption = "Dates of Exams and Competitions", .left = 108,
-         .top = 60, .width = 5400, .height = 255},
-        {.kind = Kind::ListBox, .name = "DBG_Dates", .left = 108, .top = 330, .width = 5400, .height = 1500,
-         .tabIndex = 0},
+        {.kind = Kind::DataGrid, .name = "DBG_Dates", .caption = "Dates of Exams and Competitions", .left = 108,
+         .top = 120, .width = 5400, .height = 1740, .tabIndex = 0, .columns = kDateColumns},
         {.kind = Kind::CommandButton, .name = "cmd_Update", .caption = "&Update", .left = 6000, .top = 420,
          .width = 1600, .height = 420, .tabIndex = 1},
         {.kind = Kind::CommandButton, .name = "cmd_Teachers", .caption = "&Reset Teachers", .left = 6000, .top = 1080,
@@ -136,26 +141,13 @@ std::optional<QDateTime> dateOf(const QString &text)
     return bx::fromSerialDate(*serial);
 }
 
-// The number a text stands for, in the C or the system's notation; blanks around it allowed.
-std::optional<double> numberOf(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    double value = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok)
-        value = QLocale::system().toDouble(trimmed, &ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
-
 // The text as a 16-bit whole number, a half going to the even neighbour.
 std::optional<qint16> shortOf(const QString &text)
 {
-    const std::optional<double> number = numberOf(text);
+    const std::optional<double> number = bx::sql::parseNumberText(text);
     if (!number)
         return std::nullopt;
-    const double rounded = std::nearbyint(*number);
+    const double rounded = bx::sql::roundHalfEven(*number);
     if (rounded < -32768 || rounded > 32767)
         return std::nullopt;
     return qint16(rounded);
@@ -163,22 +155,20 @@ std::optional<qint16> shortOf(const QString &text)
 
 qint16 shortOrThrow(const QString &text)
 {
-    if (!numberOf(text))
+    if (!bx::sql::parseNumberText(text))
         throw ConversionError(13, "Type mismatch");
     if (const std::optional<qint16> value = shortOf(text))
         return *value;
     throw ConversionError(6, "Overflow");
 }
 
-QString dateText(const QDateTime &when) { return QLocale::c().toString(when.date(), QStringLiteral("dd MMM yyyy")); }
+QString dateText(const QDateTime &when)
+{
+    return bx::sql::formatValue(bx::toSerialDate(when), true, QStringLiteral("dd mmm yyyy"));
+}
 
 // A time as "hh:mm" when the text is a date or time; other text as it stands.
-QString timeText(const QString &text)
-{
-    if (const std::optional<QDateTime> when = dateOf(text))
-        return QLocale::c().toString(when->time(), QStringLiteral("hh:mm"));
-    return text;
-}
+QString timeText(const QString &text) { return bx::sql::formatText(text, QStringLiteral("hh:mm")); }
 
 QString textOf(const QVariant &value) { return value.isNull() ? QString() : value.toString(); }
 
@@ -190,11 +180,18 @@ frm_ExamTimes::frm_ExamTimes()
 {
     m_grid = std::make_unique<Txg_Screen_Host>(*this, Results_Grid);
     m_grid->onElementLeft([this](int box) { txg_element_LostFocus(box); });
-    onClick("DBG_Dates", [this] {
-        const int entry = listBox(QStringLiteral("DBG_Dates"))->listIndex();
-        if (entry >= 0)
-            Data_Dates.setBookmark(m_dateBookmarks.at(entry));
-        dbg_Dates_RowColChange();
+    DataGrid &dates = *dataGrid(QStringLiteral("DBG_Dates"));
+    dates.setDataControl(&Data_Dates);
+    dates.onRowChange([this](const QByteArray &) { dbg_Dates_RowColChange(); });
+    // A click that selects the row already current moves no row: it chooses that date all the same.
+    dates.onSelectionChange([this, &dates] {
+        if (dates.hasCurrentRow() && dates.selectedBookmarks().contains(dates.bookmark())
+            && dates.bookmark() != m_chosenDate)
+            dbg_Dates_RowColChange();
+    });
+    dates.onError([](int number, int &) {
+        Report_Error(300009, kUnexpected, 64, kModule, QStringLiteral("dbg_dates_Error = ") + QString::number(number),
+                     {number, QString()});
     });
     onClick("cmd_Update", [this] { cmd_Update_Click(); });
     onClick("cmd_Teachers", [this] { cmd_Teachers_Click(); });
@@ -229,7 +226,6 @@ void frm_ExamTimes::Setup_Controls()
             data->setOptions(option::Consistent);
             data->refresh();
         }
-        Fill_Date_List();
     } catch (const std::exception &e) {
         Report_Error(0, kUnexpected, 64, kModule, QStringLiteral("Setup_Controls"), pendingOf(e));
     }
@@ -245,8 +241,12 @@ void frm_ExamTimes::Setup_Grid()
 void frm_ExamTimes::dbg_Dates_RowColChange()
 {
     try {
-        if (Data_Dates.bof() || Data_Dates.eof() || listBox(QStringLiteral("DBG_Dates"))->listIndex() < 0)
+        DataGrid &dates = *dataGrid(QStringLiteral("DBG_Dates"));
+        if (Data_Dates.bof() || Data_Dates.eof() || !dates.hasCurrentRow())
             return;
+        m_chosenDate = dates.bookmark();
+        if (dates.selectedBookmarks().count() == 0)
+            dates.selectedBookmarks().add(dates.bookmark());
         // A cell left for the date list is checked and marked before the question.
         QApplication::processEvents();
         if (!Save_Or_Drop_Changes())
@@ -526,21 +526,4 @@ void frm_ExamTimes::mnu_Exit_Click()
     Screens::unload(*this);
 }
 
-// The date list: one entry per record of Data_Dates, in its order, the
-// record's bookmark kept beside it; choosing an entry makes its record current.
-void frm_ExamTimes::Fill_Date_List()
-{
-    ListBox &list = *listBox(QStringLiteral("DBG_Dates"));
-    list.clear();
-    m_dateBookmarks.clear();
-    for (Data_Dates.moveFirst(); !Data_Dates.eof(); Data_Dates.moveNext()) {
-        list.addItem(textOf(Data_Dates.value(QStringLiteral("ActT_Title"))) + QStringLiteral("\t")
-                         + dateText(Data_Dates.value(QStringLiteral("ActT_Date")).toDateTime()),
-                     m_dateBookmarks.size());
-        m_dateBookmarks.push_back(Data_Dates.bookmark());
-    }
-    if (!Data_Dates.isEmpty())
-        Data_Dates.moveFirst();
-}
-
-bool frm_ExamTimes::Date_Selected() const { return listBox(QStringLiteral("DBG_Dates"))->listIndex() >= 0; }
+bool frm_ExamTimes::Date_Selected() const { return dataGrid(QStringLiteral("DBG_Dates"))->selectedBookmarks().count() > 0; }

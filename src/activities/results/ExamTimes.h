@@ -49,14 +49,12 @@ private:
     // written, which then stay in the grid.
     bool Save_Or_Drop_Changes();
 
-    // The date list.
-    void Fill_Date_List();
-    bool Date_Selected() const;
+    bool Date_Selected() const;   // a row of the date list is selected
 
     Grid_State Results_Grid;
     std::unique_ptr<Txg_Screen_Host> m_grid;
     bx::forms::DataControl Data_Dates;
     bx::forms::DataControl Data_Teachers;
     qint16 Grid_Loading = 0;
-    std::vector<QByteArray> m_dateBookmarks;   // the record of each entry of the date list
+    QByteArray m_chosenDate;   // the row of the date list last chosen
 };

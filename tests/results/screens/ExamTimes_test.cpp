@@ -20,9 +20,8 @@ using namespace bx::forms;
 
 namespace {
 
-const QString kSpring = QStringLiteral("Spring Exams\t15 Mar 2025");
-const QString kTapDay = QStringLiteral("Tap Day\t12 Apr 2025");
-const QString kDayTwo = QStringLiteral("Exam Day Two\t10 May 2025");
+// Rows of the date list, newest first.
+enum : int { kDayTwo = 0, kTapDay = 1, kSpring = 2 };
 const QString kUnsaved = QStringLiteral("There are unsaved changes.\r\nDo you wish to save them?");
 const QString kMarkRefused = QStringLiteral("The mark must be a whole number,  less than 100");
 const QString kNotUpdated = QStringLiteral("Could not update Exam Results table");
@@ -67,12 +66,13 @@ protected:
         TestDriver::settle();
         return screen;
     }
-    frm_ExamTimes &openAt(const QString &date)
+    frm_ExamTimes &openAt(int date)
     {
         frm_ExamTimes &screen = open();
-        driver.choose(screen, "DBG_Dates", date);
+        choose(screen, date);
         return screen;
     }
+    void choose(frm_ExamTimes &screen, int date) { driver.selectRow(screen, "DBG_Dates", date); }
 
     // The cell box of a grid row and column while the window is at the top left.
     static int box(int row, int column) { return (row - 1) * 9 + column - 1; }
@@ -120,13 +120,14 @@ TEST_F(ExamTimesTest, ChoosingADateLoadsItsEntriesInTheirOrder)
 {
     frm_ExamTimes &screen = open();
     EXPECT_EQ(screen.windowTitle(), "Activity Times and Results");
-    ListBox &dates = *screen.listBox("DBG_Dates");
-    ASSERT_EQ(dates.count(), 3);   // exams and competitions only, newest first
-    EXPECT_EQ(dates.list(0), kDayTwo);
-    EXPECT_EQ(dates.list(2), kSpring);
+    DataGrid &dates = *screen.dataGrid("DBG_Dates");
+    EXPECT_EQ(dates.caption(), "Dates of Exams and Competitions");
+    ASSERT_EQ(dates.rowCount(), 3);   // exams and competitions only, newest first
+    EXPECT_EQ(driver.cellText(screen, "DBG_Dates", kDayTwo, 0), "Exam Day Two");
+    EXPECT_EQ(driver.cellText(screen, "DBG_Dates", kSpring, 1), "15-Mar-25");
     EXPECT_EQ(screen.resultsGrid().Row_Count, -1);
 
-    driver.choose(screen, "DBG_Dates", kSpring);
+    choose(screen, kSpring);
     EXPECT_EQ(screen.resultsGrid().Row_Count, 3);
     EXPECT_EQ(shownRow(screen, 1),
               QStringList({"Ben Baker Bo", "Tap Festival", "15 Mar 2025", "", "", "", "", "Bob Brook"}));
@@ -143,11 +144,11 @@ TEST_F(ExamTimesTest, ChoosingADateLoadsItsEntriesInTheirOrder)
     EXPECT_EQ(status(screen), "");
     driver.grab(screen, bx::test::screensDir());
 
-    driver.choose(screen, "DBG_Dates", kTapDay);   // an entry without a teacher shows none
+    choose(screen, kTapDay);   // an entry without a teacher shows none
     EXPECT_EQ(shownRow(screen, 1), QStringList({"Cara Baker Cy", "Tap Festival", "12 Apr 2025", "", "", "", "", ""}));
 
     run("DELETE FROM Exam_Results WHERE Results_id = 5;");
-    driver.choose(screen, "DBG_Dates", kDayTwo);
+    choose(screen, kDayTwo);
     EXPECT_EQ(status(screen), "No data for this date");
     EXPECT_EQ(screen.resultsGrid().Row_Count, -1);
     EXPECT_TRUE(boxTexts().isEmpty());
@@ -159,7 +160,7 @@ TEST_F(ExamTimesTest, TeachersThatCannotBeFoundShowTheirMarks)
     frm_ExamTimes &screen = open();
     run("INSERT INTO Teachers (Teacher_id, Teacher_Name) VALUES (3, \"Cath\");");
     run("UPDATE Exam_Results SET Results_Teacher_id = 3 WHERE Results_id = 2;");
-    driver.choose(screen, "DBG_Dates", kSpring);
+    choose(screen, kSpring);
     EXPECT_EQ(cell(screen, 2, Teacher).text(), "uuuu");
     driver.click(screen, "mnu_Exit");
 
@@ -170,7 +171,7 @@ TEST_F(ExamTimesTest, TeachersThatCannotBeFoundShowTheirMarks)
     frm_ExamTimes &again = open();
     run("INSERT INTO Teachers (Teacher_id, Teacher_Name) VALUES (1, \"Ann\");");
     run("UPDATE Exam_Results SET Results_Teacher_id = 1 WHERE Results_id <> 1;");
-    driver.choose(again, "DBG_Dates", kSpring);
+    choose(again, kSpring);
     EXPECT_EQ(cell(again, 1, Teacher).text(), "");
     EXPECT_EQ(cell(again, 2, Teacher).text(), "eeee");
     EXPECT_EQ(cell(again, 3, Teacher).text(), "eeee");
@@ -342,21 +343,21 @@ TEST_F(ExamTimesTest, AnotherDateOrResetTeachersFirstAsksAboutUnsavedRows)
     frm_ExamTimes &screen = openAt(kSpring);
     edit(screen, 2, Grade, "Dropped");
     answer({ReplyNo});
-    driver.choose(screen, "DBG_Dates", kDayTwo);
+    choose(screen, kDayTwo);
     EXPECT_EQ(boxTexts(), QStringList({kUnsaved}));
     EXPECT_EQ(cell(screen, 1, Name).text(), "Ben Baker Bo");   // 10 May loaded
     EXPECT_EQ(scalar("SELECT Results_Grade FROM Exam_Results WHERE Results_id = 2").toString(), "Merit");
 
     edit(screen, 1, Grade, "Kept");
     answer({ReplyYes});
-    driver.choose(screen, "DBG_Dates", kSpring);
+    choose(screen, kSpring);
     EXPECT_EQ(scalar("SELECT Results_Grade FROM Exam_Results WHERE Results_id = 5").toString(), "Kept");
     EXPECT_EQ(screen.resultsGrid().Row_Count, 3);
 
     // A row that cannot be written keeps the grid where it is.
     edit(screen, 2, Order, "abc");
     answer({ReplyYes, ReplyOk});
-    driver.choose(screen, "DBG_Dates", kTapDay);
+    choose(screen, kTapDay);
     EXPECT_EQ(boxTexts().back(), kNotUpdated + "\r\n13 : Type mismatch");
     EXPECT_EQ(screen.resultsGrid().Row_Count, 3);
     EXPECT_EQ(cell(screen, 2, Order).text(), "abc");
@@ -378,7 +379,7 @@ TEST_F(ExamTimesTest, ResetTeachersGivesEachEntryItsActivitysTeacher)
     EXPECT_EQ(scalar("SELECT Results_Teacher_id FROM Exam_Results WHERE Results_id = 3").toInt(), 2);
 
     run("UPDATE Exam_Results SET Results_Teacher_id = 2 WHERE Results_id = 5;");
-    driver.choose(screen, "DBG_Dates", kSpring);
+    choose(screen, kSpring);
     EXPECT_EQ(cell(screen, 3, Teacher).text(), "Bob Brook");
     driver.click(screen, "cmd_Teachers");
     EXPECT_EQ(cell(screen, 3, Teacher).text(), "Miss Ann");   // Alan's exam is Miss Ann's
