@@ -247,8 +247,7 @@ void frm_ExamTimes::dbg_Dates_RowColChange()
         m_chosenDate = dates.bookmark();
         if (dates.selectedBookmarks().count() == 0)
             dates.selectedBookmarks().add(dates.bookmark());
-        // A cell left for the date list is checked and marked before the question.
-        QApplication::processEvents();
+        Finish_Cell_Edit(dates);
         if (!Save_Or_Drop_Changes())
             return;
         Get_Register();
@@ -406,6 +405,12 @@ qint16 frm_ExamTimes::Check_Date_on_List(const QString &dateText)
     }
 }
 
+void frm_ExamTimes::Finish_Cell_Edit(Control &next)
+{
+    next.setFocus();
+    QApplication::processEvents();
+}
+
 int frm_ExamTimes::Unsaved_Rows() const
 {
     if (Results_Grid.Row_Count == -1)
@@ -477,7 +482,8 @@ qint16 frm_ExamTimes::Update_Result_Row(qint16 row)
         const std::optional<QDateTime> date = dateOf(cell(kDateColumn));
         if (!date)
             throw ConversionError(13, "Type mismatch");
-        query.setParameter(QStringLiteral("par_DAte"), *date);
+        // An entry's date is a day: a time typed with it would take the entry off every date's list.
+        query.setParameter(QStringLiteral("par_DAte"), QDateTime(date->date(), QTime(0, 0)));
         const QString time = cell(kTimeColumn);
         query.setParameter(QStringLiteral("par_Time"), bx::trimBlanks(time).isEmpty() ? QString() : timeText(time));
         query.setParameter(QStringLiteral("par_Mark"), shortOrNull(cell(kMarkColumn)));
@@ -499,6 +505,7 @@ void frm_ExamTimes::cmd_Teachers_Click()
             showBox(QStringLiteral("Please select a date"), MsgOk);
             return;
         }
+        Finish_Cell_Edit(*button(QStringLiteral("cmd_Teachers")));
         if (!Save_Or_Drop_Changes())
             return;
         bx::engine::QueryDef query = Main_Database->queryDef(QStringLiteral("Qry_Update_Exam_Teachers"));
@@ -513,9 +520,7 @@ void frm_ExamTimes::cmd_Teachers_Click()
 void frm_ExamTimes::mnu_Exit_Click()
 {
     try {
-        // The cell being edited is checked and marked first.
-        button(QStringLiteral("cmd_Update"))->setFocus();
-        QApplication::processEvents();
+        Finish_Cell_Edit(*button(QStringLiteral("cmd_Update")));
         if (Unsaved_Rows() > 0 && showBox(kUnsavedQuestion, MsgYesNo) == ReplyYes) {
             cmd_Update_Click();
             return;

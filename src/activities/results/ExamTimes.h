@@ -42,6 +42,9 @@ private:
     void cmd_Teachers_Click();
     void mnu_Exit_Click();
 
+    // The cell being edited is left for the control and its leaving runs
+    // (checked and marked) before the rows are counted.
+    void Finish_Cell_Edit(bx::forms::Control &next);
     // Rows changed and not yet stored, failed ones included.
     int Unsaved_Rows() const;
     // Before the grid is reloaded over unsaved rows: asks whether to save

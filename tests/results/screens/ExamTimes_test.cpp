@@ -242,13 +242,14 @@ TEST_F(ExamTimesTest, UpdateWritesTheMarkedRowsAndReloadsTheDate)
     frm_ExamTimes &screen = openAt(kSpring);
     edit(screen, 2, Time, "2:15 pm");
     edit(screen, 2, Mark, "12.5");
-    edit(screen, 2, Date, "10 May 2025");
+    edit(screen, 2, Date, "10 May 2025 11:30");
     edit(screen, 1, Grade, "Gold");   // Ben has no time, order or mark
     driver.click(screen, "cmd_Update");
     EXPECT_EQ(status(screen), "Update successful");
     EXPECT_EQ(scalar("SELECT Results_Time_txt FROM Exam_Results WHERE Results_id = 2").toString(), "14:15");
     EXPECT_EQ(scalar("SELECT Results_Mark FROM Exam_Results WHERE Results_id = 2").toInt(), 12);
-    EXPECT_EQ(scalar("SELECT Results_Date FROM Exam_Results WHERE Results_id = 2").toDateTime().date(), QDate(2025, 5, 10));
+    EXPECT_EQ(scalar("SELECT Results_Date FROM Exam_Results WHERE Results_id = 2").toDateTime(),
+              QDateTime(QDate(2025, 5, 10), QTime(0, 0)));
     EXPECT_EQ(scalar("SELECT Results_Grade FROM Exam_Results WHERE Results_id = 1").toString(), "Gold");
     EXPECT_EQ(scalar("SELECT Results_Time_txt FROM Exam_Results WHERE Results_id = 1").toString(), "");
     EXPECT_FALSE(scalar("SELECT Results_Time_txt FROM Exam_Results WHERE Results_id = 1").isNull());
@@ -348,7 +349,9 @@ TEST_F(ExamTimesTest, AnotherDateOrResetTeachersFirstAsksAboutUnsavedRows)
     EXPECT_EQ(cell(screen, 1, Name).text(), "Ben Baker Bo");   // 10 May loaded
     EXPECT_EQ(scalar("SELECT Results_Grade FROM Exam_Results WHERE Results_id = 2").toString(), "Merit");
 
-    edit(screen, 1, Grade, "Kept");
+    // The cell being edited counts when another date is chosen.
+    driver.focus(screen, "txg_element", box(1, Grade));
+    bx::test::retypeBox(driver, screen, QStringLiteral("txg_element_%1").arg(box(1, Grade)), "Kept");
     answer({ReplyYes});
     choose(screen, kSpring);
     EXPECT_EQ(scalar("SELECT Results_Grade FROM Exam_Results WHERE Results_id = 5").toString(), "Kept");
