@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QLocale>
-#include <cmath>
 #include <stdexcept>
 
 using namespace bx::forms;

@@ -6,7 +6,7 @@
 namespace {
 
 const QString kModule = QStringLiteral("gentxg");
-constexpr long kInitialiseError = 300001;
+constexpr long kMisuseError = 300001;
 constexpr long kRangeError = 300005;
 constexpr int kStopStyle = 16;
 
@@ -67,7 +67,7 @@ void putValues(Grid_State &grid, int row, const QStringList &values, const QStri
 {
     for (int i = 0; i < values.size(); ++i) {
         if (i + 1 > grid.Col_Count)
-            programmingError(kInitialiseError, QStringLiteral("too much or too little data for a row"), where);
+            programmingError(kMisuseError, QStringLiteral("too much or too little data for a row"), where);
         else
             grid.Cells(i + 1, row) = values.at(i);
     }
@@ -109,100 +109,98 @@ std::optional<DragCells> dragCells(const Txg_Host &screen, const Grid_State &gri
 void txg_Initialise(Txg_Host &screen, Grid_State &grid, qint16 highlightType,
                     const std::vector<Grid_Column> &definitions)
 {
-    {
-        Busy busy{&grid.HScroll_Busy, &grid.VScroll_Busy, &grid.Display_Busy};
+    Busy busy{&grid.HScroll_Busy, &grid.VScroll_Busy, &grid.Display_Busy};
 
-        if (highlightType >= 0 && highlightType <= 2) {
-            grid.Highlight_Type = highlightType;
-        } else {
-            grid.Highlight_Type = 0;
-            programmingError(kInitialiseError, QStringLiteral("invalid highlight type"), QStringLiteral("txg_Initialise"));
-        }
-        grid.Visible_Cols = qint16(screen.headerCount());
+    if (highlightType >= 0 && highlightType <= 2) {
+        grid.Highlight_Type = highlightType;
+    } else {
+        grid.Highlight_Type = 0;
+        programmingError(kMisuseError, QStringLiteral("invalid highlight type"), QStringLiteral("txg_Initialise"));
+    }
+    grid.Visible_Cols = qint16(screen.headerCount());
 
-        grid.Columns.clear();
-        int hiddenSoFar = 0;
-        for (size_t position = 0; position < definitions.size(); ++position) {
-            const Grid_Column &definition = definitions[position];
-            grid.Columns.push_back(
-                {.Title = bx::trimBlanks(definition.Title), .Col_Type = definition.Col_Type, .Draggable = definition.Draggable});
-            if (definition.Col_Type < kTxgReadOnly || definition.Col_Type > kTxgHidden)
-                programmingError(kInitialiseError, QStringLiteral("invalid col_type at ") + QString::number(position),
-                                 QStringLiteral("txg_initialise 2"));
-            if (definition.Col_Type == kTxgHidden)
-                ++hiddenSoFar;
-            else if (hiddenSoFar > 0)
-                programmingError(kInitialiseError,
-                                 QStringLiteral("cannot have a visible column after an invisible one!"),
-                                 QStringLiteral("txg_initialise 3"));
-        }
-        if (grid.Columns.empty()) {
-            programmingError(kInitialiseError, QStringLiteral("less than one column"), QStringLiteral("txg_initialise 4"));
-            grid.Columns.push_back({});
-        }
-        // The header boxes take their titles from columns 1 to Visible_Cols:
-        // boxes without a definition stand for hidden columns.
-        if (int(grid.Columns.size()) < grid.Visible_Cols)
-            programmingError(kInitialiseError, QStringLiteral("fewer column definitions than txg_hdrs"),
-                             QStringLiteral("txg_initialise 6"));
-        grid.Col_Count = qint16(grid.Columns.size());
+    grid.Columns.clear();
+    int hiddenSoFar = 0;
+    for (size_t position = 0; position < definitions.size(); ++position) {
+        const Grid_Column &definition = definitions[position];
+        grid.Columns.push_back(
+            {.Title = bx::trimBlanks(definition.Title), .Col_Type = definition.Col_Type, .Draggable = definition.Draggable});
+        if (definition.Col_Type < kTxgReadOnly || definition.Col_Type > kTxgHidden)
+            programmingError(kMisuseError, QStringLiteral("invalid col_type at ") + QString::number(position),
+                             QStringLiteral("txg_initialise 2"));
+        if (definition.Col_Type == kTxgHidden)
+            ++hiddenSoFar;
+        else if (hiddenSoFar > 0)
+            programmingError(kMisuseError,
+                             QStringLiteral("cannot have a visible column after an invisible one!"),
+                             QStringLiteral("txg_initialise 3"));
+    }
+    if (grid.Columns.empty()) {
+        programmingError(kMisuseError, QStringLiteral("less than one column"), QStringLiteral("txg_initialise 4"));
+        grid.Columns.push_back({});
+    }
+    // The header boxes take their titles from columns 1 to Visible_Cols:
+    // boxes without a definition stand for hidden columns.
+    if (int(grid.Columns.size()) < grid.Visible_Cols)
+        programmingError(kMisuseError, QStringLiteral("fewer column definitions than txg_hdrs"),
+                         QStringLiteral("txg_initialise 6"));
+    grid.Col_Count = qint16(grid.Columns.size());
 
-        txg_reset(screen, grid);
+    txg_reset(screen, grid);
 
-        const int h = screen.header(0).height();
+    const int h = screen.header(0).height();
+    for (int j = 0; j < grid.Visible_Cols; ++j) {
+        Txg_Box &header = screen.header(j);
+        header.setBackColour(kTxgHeaderColour);
+        header.setText(j < grid.Col_Count ? grid.column(j + 1).Title : QString());
+        header.move(header.left(), header.top(), header.width(), h);
+        header.setLocked(false);
+        header.setEnabled(true);
+        header.setTabStop(false);
+    }
+
+    const int elements = screen.elementCount();
+    grid.Visible_Rows = qint16(elements / grid.Visible_Cols);
+    if (grid.Visible_Rows * grid.Visible_Cols < elements)
+        programmingError(kMisuseError,
+                         QStringLiteral("wrong number of txg_elements for number of txg_hdrs"),
+                         QStringLiteral("txg_initialise 5"));
+
+    for (int i = 0; i < elements; ++i) {
+        const int k = i % grid.Visible_Cols;
+        const int r = i / grid.Visible_Cols + 1;
+        const Txg_Box &header = screen.header(k);
+        Txg_Box &element = screen.element(i);
+        element.move(header.left(), r * (header.height() + 20) + header.top(), header.width(), h);
+        element.setBackColour(kTxgDefaultColour);
+        element.setText(QString());
+    }
+
+    Txg_Box &lastHeader = screen.header(grid.Visible_Cols - 1);
+    Txg_Box &first = screen.element(0);
+    Txg_Box &last = screen.element(elements - 1);
+    Txg_Bar &vbar = screen.vscroll();
+    vbar.move(lastHeader.left() + lastHeader.width() + 40, first.top(), vbar.width(), last.top() - first.top() + h);
+    vbar.setSmallChange(1);
+    vbar.setLargeChange(grid.Visible_Rows);
+
+    Txg_Bar &hbar = screen.hscroll();
+    hbar.move(first.left(), last.top() + last.height() + 40, last.left() - first.left() + last.width(), vbar.width());
+    hbar.setMin(1);
+    hbar.setMax(shownColumns(grid));
+    hbar.setSmallChange(1);
+    hbar.setLargeChange(grid.Visible_Cols);
+
+    if (shownColumns(grid) > grid.Visible_Cols) {
+        hbar.setVisible(true);
+    } else {
+        hbar.setVisible(false);
         for (int j = 0; j < grid.Visible_Cols; ++j) {
-            Txg_Box &header = screen.header(j);
-            header.setBackColour(kTxgHeaderColour);
-            header.setText(j < grid.Col_Count ? grid.column(j + 1).Title : QString());
-            header.move(header.left(), header.top(), header.width(), h);
-            header.setLocked(false);
-            header.setEnabled(true);
-            header.setTabStop(false);
-        }
-
-        const int elements = screen.elementCount();
-        grid.Visible_Rows = qint16(elements / grid.Visible_Cols);
-        if (grid.Visible_Rows * grid.Visible_Cols < elements)
-            programmingError(kInitialiseError,
-                             QStringLiteral("wrong number of txg_elements for number of txg_hdrs"),
-                             QStringLiteral("txg_initialise 5"));
-
-        for (int i = 0; i < elements; ++i) {
-            const int k = i % grid.Visible_Cols;
-            const int r = i / grid.Visible_Cols + 1;
-            const Txg_Box &header = screen.header(k);
-            Txg_Box &element = screen.element(i);
-            element.move(header.left(), r * (header.height() + 20) + header.top(), header.width(), h);
-            element.setBackColour(kTxgDefaultColour);
-            element.setText(QString());
-        }
-
-        Txg_Box &lastHeader = screen.header(grid.Visible_Cols - 1);
-        Txg_Box &first = screen.element(0);
-        Txg_Box &last = screen.element(elements - 1);
-        Txg_Bar &vbar = screen.vscroll();
-        vbar.move(lastHeader.left() + lastHeader.width() + 40, first.top(), vbar.width(), last.top() - first.top() + h);
-        vbar.setSmallChange(1);
-        vbar.setLargeChange(grid.Visible_Rows);
-
-        Txg_Bar &hbar = screen.hscroll();
-        hbar.move(first.left(), last.top() + last.height() + 40, last.left() - first.left() + last.width(), vbar.width());
-        hbar.setMin(1);
-        hbar.setMax(shownColumns(grid));
-        hbar.setSmallChange(1);
-        hbar.setLargeChange(grid.Visible_Cols);
-
-        if (shownColumns(grid) > grid.Visible_Cols) {
-            hbar.setVisible(true);
-        } else {
-            hbar.setVisible(false);
-            for (int j = 0; j < grid.Visible_Cols; ++j) {
-                if (j < grid.Col_Count && !hidden(grid, j + 1))
-                    continue;
-                screen.header(j).setVisible(false);
-                for (int i = j; i < elements; i += grid.Visible_Cols)
-                    screen.element(i).setVisible(false);
-            }
+            if (j < grid.Col_Count && !hidden(grid, j + 1))
+                continue;
+            screen.header(j).setVisible(false);
+            for (int i = j; i < elements; i += grid.Visible_Cols)
+                screen.element(i).setVisible(false);
         }
     }
 }
@@ -362,13 +360,13 @@ void txg_get_element_colour(const Grid_State &grid, qint16 row, qint16 column, q
 void txg_change_colour(Txg_Host &screen, Grid_State &grid, qint16 row, quint32 colour, std::optional<qint16> column)
 {
     if (!validRow(grid, row)) {
-        programmingError(kInitialiseError, QStringLiteral("invalid row number"), QStringLiteral("txg_change_colour"));
+        programmingError(kMisuseError, QStringLiteral("invalid row number"), QStringLiteral("txg_change_colour"));
         return;
     }
     if (!column) {
         txg_set_row_colour(grid, row, colour);
     } else if (!validColumn(grid, *column)) {
-        programmingError(kInitialiseError, QStringLiteral("invalid column number"),
+        programmingError(kMisuseError, QStringLiteral("invalid column number"),
                          QStringLiteral("txg_change_colour 2"));
         return;
     } else {
@@ -416,7 +414,7 @@ void txg_amend_row(Txg_Host &screen, Grid_State &grid, qint16 row, const QString
 void txg_clear_row(Txg_Host &screen, Grid_State &grid, qint16 row)
 {
     if (!validRow(grid, row)) {
-        programmingError(kInitialiseError, QStringLiteral("invalid row number"), QStringLiteral("txg_clear_row"));
+        programmingError(kMisuseError, QStringLiteral("invalid row number"), QStringLiteral("txg_clear_row"));
         return;
     }
     Busy busy{&grid.Display_Busy};
