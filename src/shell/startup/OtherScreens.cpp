@@ -1,5 +1,6 @@
 #include "shell/startup/OtherScreens.h"
 
+#include "billing/invoices/InvoicesScreen.h"
 #include "database/screens/DBChange.h"
 #include "database/screens/DBControl.h"
 #include "database/screens/DbStats.h"
@@ -56,7 +57,7 @@ const QHash<QString, ScreenLoader> &programLoaders()
         {QStringLiteral("frm_Report_Params"), nullptr},
         {QStringLiteral("frm_Reports"), nullptr},
         {QStringLiteral("frm_Receipts"), nullptr},
-        {QStringLiteral("frm_Invoices"), nullptr},
+        {QStringLiteral("frm_Invoices"), load<frm_Invoices>},
         {QStringLiteral("frm_Auto_Invoice"), nullptr},
     };
     return loaders;
