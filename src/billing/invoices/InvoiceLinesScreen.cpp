@@ -29,7 +29,7 @@ const QString kListsModule = QStringLiteral("fInvLines");
 const QString kDisplayModule = QStringLiteral("fInvoices");
 
 constexpr ScreenSpec kScreen{.name = "frm_Invoice_Lines", .caption = "Invoice Lines", .left = 900, .top = 600,
-                             .width = 9600, .height = 8220, .controlBox = false, .maxButton = false};
+                             .width = 9600, .height = 7920, .controlBox = false, .maxButton = false};
 
 constexpr ControlSpec kControls[] = {
     {.kind = Kind::Label, .name = "lbl_Invoice", .caption = "Current Invoice :", .left = 120, .top = 60,
