@@ -1,6 +1,8 @@
 #include "shell/startup/OtherScreens.h"
 
+#include "billing/invoices/FamilyNavigator.h"
 #include "billing/invoices/InvoicesScreen.h"
+#include "billing/receipts/ReceiptsScreen.h"
 #include "database/screens/DBChange.h"
 #include "database/screens/DBControl.h"
 #include "database/screens/DbStats.h"
@@ -24,6 +26,14 @@ template <class T>
 bx::forms::Screen *load()
 {
     return &bx::forms::Screens::get<T>();
+}
+
+// The invoices screen hands over to the receipts screen, which is built on it
+// and so cannot be named by it: it is told here how to load it.
+bx::forms::Screen *loadInvoices()
+{
+    bx::billing::setHandOverLoader(QStringLiteral("frm_Receipts"), load<frm_Receipts>);
+    return load<frm_Invoices>();
 }
 
 // Every screen that start-up and the main menu open. A screen that is not
@@ -56,8 +66,8 @@ const QHash<QString, ScreenLoader> &programLoaders()
         {QStringLiteral("frm_Standard_Text"), nullptr},
         {QStringLiteral("frm_Report_Params"), nullptr},
         {QStringLiteral("frm_Reports"), nullptr},
-        {QStringLiteral("frm_Receipts"), nullptr},
-        {QStringLiteral("frm_Invoices"), load<frm_Invoices>},
+        {QStringLiteral("frm_Receipts"), load<frm_Receipts>},
+        {QStringLiteral("frm_Invoices"), loadInvoices},
         {QStringLiteral("frm_Auto_Invoice"), nullptr},
     };
     return loaders;
