@@ -3,6 +3,7 @@
 #include "activities/terms/TermDates.h"
 #include "billing/invoices/FamilyNavigator.h"
 #include "billing/invoices/InvoicesScreen.h"
+#include "billing/messages/StandardTextScreen.h"
 #include "billing/receipts/ReceiptsScreen.h"
 #include "database/screens/DBChange.h"
 #include "database/screens/DBControl.h"
@@ -64,7 +65,7 @@ const QHash<QString, ScreenLoader> &programLoaders()
         {QStringLiteral("frm_ExamRegister"), nullptr},
         {QStringLiteral("frm_ExamTimes"), nullptr},
         // Invoicing, receipts and reports
-        {QStringLiteral("frm_Standard_Text"), nullptr},
+        {QStringLiteral("frm_Standard_Text"), load<frm_Standard_Text>},
         {QStringLiteral("frm_Report_Params"), nullptr},
         {QStringLiteral("frm_Reports"), nullptr},
         {QStringLiteral("frm_Receipts"), load<frm_Receipts>},
