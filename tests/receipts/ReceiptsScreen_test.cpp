@@ -99,6 +99,9 @@ TEST_F(ReceiptsScreenTest, AnAutomaticReceiptIsDroppedByAMoveButAChangedOneBlock
     withoutTheBooksInvoice();
     frm_Receipts &screen = open();
     ASSERT_EQ(colour(screen, "txt_Receipt_id"), kYellow);
+    driver.click(screen, "cmd_Prev");   // dropped and prepared again for the same family
+    EXPECT_EQ(status(screen), "There are no more families. Adding a new Receipt");
+    EXPECT_EQ(colour(screen, "txt_Receipt_id"), kYellow);
     driver.click(screen, "cmd_Next");
     EXPECT_EQ(text(screen, "txt_Family_Name"), "Baker");
     EXPECT_EQ(status(screen), "");

@@ -148,18 +148,22 @@ void FamilyNavigator::move(int which)
         case MovePrevious:
             m_data->movePrevious();
             if (m_data->bof()) {
-                receipts() ? void(note = noMore) : m_status.setText(noMore);
+                note = noMore;
                 m_data->moveFirst();
             }
             break;
         case MoveNext:
             m_data->moveNext();
             if (m_data->eof()) {
-                receipts() ? void(note = noMore) : m_status.setText(noMore);
+                note = noMore;
                 m_data->moveLast();
             }
             break;
         }
+        // The invoices screen says it at once; the receipts screen puts it in
+        // front of what showing the receipt leaves in the status box.
+        if (!receipts() && !note.isEmpty())
+            m_status.setText(note);
         m_invoices.setListIndex(0);
         if (receipts()) {
             m_hooks.showSelectedReceipt();

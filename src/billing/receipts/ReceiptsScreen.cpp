@@ -289,9 +289,7 @@ void frm_Receipts::lst_Invoices_Click()
         textBox("txt_Invoice_Total")->setText(total.isNull() ? QStringLiteral("0") : currencyText(currencyValue(total)));
         row->close();
         Get_Receipts();
-        ListBox &receipts = *listBox("lst_Receipts");
-        receipts.setListIndex(-1);
-        receipts.setListIndex(0);
+        listBox("lst_Receipts")->setListIndex(0);   // shows it
     } catch (const std::exception &e) {
         m_restoringInvoice = false;
         Report_Error(0, kUnexpected, MsgInformation, kModule, QStringLiteral("lst_Invoices_Click"), pendingError(e));
