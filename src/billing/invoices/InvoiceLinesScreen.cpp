@@ -640,6 +640,11 @@ void frm_Invoice_Lines::cmd_Update_Click()
             if (!ok)
                 return;
             update.execute(kActionOptions);
+            if (update.recordsAffected() != 1) {
+                // The invoice is gone (deleted elsewhere): the change stays on the screen.
+                status.setText(QStringLiteral("COULD NOT UPDATE INVOICE"));
+                return;
+            }
             status.setText(QStringLiteral("Invoice updated successfully"));
         } else {
             engine::QueryDef insert = mainQuery(QStringLiteral("Qry_Insert_Invoice"));

@@ -426,3 +426,17 @@ TEST_F(InvoiceEditorTest, ExitAsksAboutPendingChangesAndYesStoresThem)
     EXPECT_EQ(scalar("SELECT Invoice_Notes FROM Invoices WHERE Invoice_id = 1;").toString(), "Kept on exit");
     EXPECT_EQ(scalar("SELECT Description FROM Invoice_Lines WHERE Invoice_Line_id = 2;").toString(), "Alan's lessons (kept)");
 }
+
+TEST_F(InvoiceEditorTest, AChangeOfAnInvoiceThatIsGoneIsNotReportedAsStored)
+{
+    edit(1, 3, -1, [&](frm_Invoice_Lines &e) {
+        change(e, "txt_Reason", "Library books", 0);
+        run("DELETE * FROM Tmp_Invoices;");
+        run("DELETE * FROM Invoices WHERE Invoice_id = 3;");   // deleted behind the editor's back
+        driver.click(e, "cmd_Update");
+        EXPECT_EQ(status(e), "COULD NOT UPDATE INVOICE");
+        EXPECT_EQ(colour(e, "txt_Invoice_id"), kLightBlue);
+        EXPECT_EQ(text(e, "txt_Reason", 0), "Library books");
+    });
+    EXPECT_EQ(count("Invoices WHERE Invoice_Reason = \"Library books\""), 0);
+}
