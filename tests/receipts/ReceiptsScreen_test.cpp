@@ -149,7 +149,6 @@ TEST_F(ReceiptsScreenTest, TheHandOverGoesBothWaysWithTheSelectedInvoice)
     EXPECT_EQ(invoices->textBox("txt_Invoice_id")->text(), "1");
     EXPECT_EQ(invoices->listBox("lst_Invoices")->listIndex(), 2);
 
-    setHandOverLoader(QStringLiteral("frm_Receipts"), [] { return &Screens::get<frm_Receipts>(); });
     ASSERT_TRUE(driver.chooseData(*invoices, "cmb_Names", 3));
     driver.click(*invoices, "mnu_Receipts");
     TestDriver::settle();
@@ -157,13 +156,20 @@ TEST_F(ReceiptsScreenTest, TheHandOverGoesBothWaysWithTheSelectedInvoice)
     EXPECT_FALSE(invoices->isVisible());
     EXPECT_EQ(text(screen, "txt_Address"), "3 Oak Avenue");
     EXPECT_EQ(receipts(screen), QStringList({pounds("£30.00 on 20 Sep 2024"), pounds("£20.00 on 20 Oct 2024")}));
-    setHandOverLoader(QStringLiteral("frm_Receipts"), nullptr);
 
     // Closing either shows the main menu; the other stays loaded and hidden.
     driver.click(screen, "mnu_Exit");
     EXPECT_TRUE(mainMenu.isVisible());
     EXPECT_NE(Screens::find<frm_Invoices>(), nullptr);
     EXPECT_FALSE(invoices->isVisible());
+
+    // The invoices screen opened by the receipts screen hands over to it again after it was closed.
+    Selection_Criteria.Current_Screen = &mainMenu;
+    Screens::show(*invoices);
+    TestDriver::settle();
+    driver.click(*invoices, "mnu_Receipts");
+    ASSERT_NE(Screens::find<frm_Receipts>(), nullptr);
+    EXPECT_TRUE(Screens::find<frm_Receipts>()->isVisible());
 }
 
 TEST_F(ReceiptsScreenTest, WriteOffWaitsForChangesAndThenRaisesALineForTheOutstandingAmount)

@@ -153,8 +153,10 @@ frm_Receipts::frm_Receipts() : Screen(kScreen, kControls, kMenus)
     hooks.changesInProgress = [this] { return Check_Changes_In_Progress(); };
     hooks.showSelectedReceipt = [this] { Show_Selected_Receipt(); };
     m_navigator = std::make_unique<FamilyNavigator>(*this, FamilyNavigator::Kind::Receipts, std::move(hooks));
-    // The hand-over back to the invoices screen, which this screen is built on.
+    // The hand-over back to the invoices screen, which this screen is built on,
+    // and to this screen again once it has been closed.
     setHandOverLoader(QStringLiteral("frm_Invoices"), [] { return &Screens::get<frm_Invoices>(); });
+    setHandOverLoader(QStringLiteral("frm_Receipts"), [] { return &Screens::get<frm_Receipts>(); });
 
     for (int member : {0, 1}) {
         for (const char *method : kMethods)
