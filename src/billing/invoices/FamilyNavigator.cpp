@@ -23,6 +23,52 @@ namespace {
 
 enum Move { MoveFirst, MovePrevious, MoveNext, MoveLast };
 
+constexpr ControlSpec kNavigatorControls[] = {
+    {.kind = Kind::Frame, .name = "frame_Navigation", .left = 120, .top = 60, .width = 5520, .height = 1260},
+    {.kind = Kind::CommandButton, .name = "cmd_First", .caption = "&First", .left = 120, .top = 300, .width = 1215,
+     .height = 345, .container = "frame_Navigation", .tabIndex = 0},
+    {.kind = Kind::CommandButton, .name = "cmd_Next", .caption = "&Next", .left = 1475, .top = 300, .width = 1215,
+     .height = 345, .container = "frame_Navigation", .tabIndex = 1},
+    {.kind = Kind::CommandButton, .name = "cmd_Prev", .caption = "&Previous", .left = 2830, .top = 300, .width = 1215,
+     .height = 345, .container = "frame_Navigation", .tabIndex = 2},
+    {.kind = Kind::CommandButton, .name = "cmd_Last", .caption = "&Last", .left = 4185, .top = 300, .width = 1215,
+     .height = 345, .container = "frame_Navigation", .tabIndex = 3},
+    {.kind = Kind::ComboBox, .name = "cmb_Names", .left = 120, .top = 780, .width = 5280, .height = 315,
+     .container = "frame_Navigation", .tabIndex = 4, .style = DropDownList},
+
+    {.kind = Kind::Label, .name = "lbl_Family_Name", .caption = "Family Name :", .left = 120, .top = 1500,
+     .width = 1400, .height = 255, .alignment = AlignRight},
+    {.kind = Kind::TextBox, .name = "txt_Family_Name", .left = 1620, .top = 1440, .width = 4020, .height = 315,
+     .enabled = false},
+    {.kind = Kind::Label, .name = "lbl_Address", .caption = "Address :", .left = 120, .top = 1905, .width = 1400,
+     .height = 255, .alignment = AlignRight},
+    {.kind = Kind::TextBox, .name = "txt_Address", .left = 1620, .top = 1845, .width = 4020, .height = 315,
+     .enabled = false},
+    {.kind = Kind::Label, .name = "lbl_Post_Code", .caption = "Post Code :", .left = 120, .top = 2310, .width = 1400,
+     .height = 255, .alignment = AlignRight},
+    {.kind = Kind::TextBox, .name = "txt_Post_Code", .left = 1620, .top = 2250, .width = 1800, .height = 315,
+     .enabled = false},
+    {.kind = Kind::Label, .name = "lbl_Notes", .caption = "Notes  :", .left = 120, .top = 2715, .width = 1400,
+     .height = 255, .alignment = AlignRight},
+    {.kind = Kind::TextBox, .name = "txt_Notes", .left = 1620, .top = 2655, .width = 4020, .height = 840,
+     .enabled = false, .multiLine = true, .scrollBars = VerticalBar},
+    {.kind = Kind::Label, .name = "lbl_Pupils", .caption = "Pupils :", .left = 120, .top = 3660, .width = 1400,
+     .height = 255, .alignment = AlignRight},
+    {.kind = Kind::TextBox, .name = "txt_Pupils", .left = 1620, .top = 3600, .width = 4020, .height = 315,
+     .enabled = false},
+    {.kind = Kind::Label, .name = "lbl_Overall_Posn", .caption = "Overall Position :", .left = 120, .top = 4065,
+     .width = 1400, .height = 255, .alignment = AlignRight},
+    {.kind = Kind::TextBox, .name = "txt_Overall_Posn", .left = 1620, .top = 4005, .width = 1800, .height = 315,
+     .tabStop = false, .locked = true, .alignment = AlignRight},
+
+    {.kind = Kind::Frame, .name = "frame_status", .caption = "Status Message", .left = 120, .top = 6300,
+     .width = 5520, .height = 780},
+    {.kind = Kind::TextBox, .name = "txt_Status", .left = 120, .top = 330, .width = 5280, .height = 315,
+     .container = "frame_status", .tabStop = false, .locked = true},
+    {.kind = Kind::TextBox, .name = "txt_Family_id", .left = 3600, .top = 2250, .width = 900, .height = 315,
+     .visible = false, .tabStop = false},
+};
+
 const char *const kMoveWhere[] = {"cmd_first", "cmd_Prev", "cmd_Next_Click", "cmd_last"};
 
 QHash<QString, HandOverLoader> &handOverLoaders()
@@ -32,6 +78,13 @@ QHash<QString, HandOverLoader> &handOverLoaders()
 }
 
 } // namespace
+
+std::vector<ControlSpec> withNavigatorControls(std::span<const ControlSpec> own)
+{
+    std::vector<ControlSpec> all(std::begin(kNavigatorControls), std::end(kNavigatorControls));
+    all.insert(all.end(), own.begin(), own.end());
+    return all;
+}
 
 void setHandOverLoader(const QString &screenName, HandOverLoader loader)
 {

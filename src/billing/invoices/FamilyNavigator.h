@@ -1,8 +1,12 @@
 #pragma once
+#include "forms/ControlTables.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 
 namespace bx::forms {
 class ComboBox;
@@ -78,6 +82,11 @@ private:
     forms::TextBox &m_status;
     bool m_loading = false;
 };
+
+// The navigator's controls (the families' names box and buttons, the family's
+// boxes, the pupils, the overall position, the status box and the hidden
+// family id: tab order 0 to 4) followed by the screen's own.
+std::vector<forms::ControlSpec> withNavigatorControls(std::span<const forms::ControlSpec> own);
 
 // The screen a hand-over shows, by its system name: the loaded one, else the
 // one that the program's composition gave a loader for (the invoices screen
