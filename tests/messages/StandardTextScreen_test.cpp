@@ -186,3 +186,14 @@ TEST_F(StandardTextTest, ExitAsksAboutChangesCancelTakesThemBack)
     });
     EXPECT_EQ(row("School_Telephone"), "01234 567890");
 }
+
+TEST_F(StandardTextTest, ANumberTypedInTheUsersNotationIsStoredAsThatNumber)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    openModal([&](frm_Standard_Text &s) {
+        change(s, "txt_Deflt_Course_Hourly_Rate", "12,5");
+        driver.click(s, "cmd_Update");
+        EXPECT_EQ(s.data().editMode(), 0);
+    });
+    EXPECT_EQ(scalar("SELECT Deflt_Course_Hourly_Rate FROM Standard_Values;").toDouble(), 12.5);
+}

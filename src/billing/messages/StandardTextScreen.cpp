@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <optional>
 
 using namespace bx::forms;
 using namespace bx::billing;
@@ -293,16 +294,20 @@ bool movesOnWithEnter(const QString &box)
     return box == QLatin1String("txt_Discounts") || box == QLatin1String("txt_Discount_Value");
 }
 
-// A number the rates and costs can hold: numeric text within the currency range.
-bool isDecimalNumber(const QString &text)
+// A number the rates and costs can hold (numeric text within the currency
+// range), as the engine reads numbers: a number typed in the user's own
+// notation ("12,5") is given back in the engine's ("12.5"); nullopt for none.
+std::optional<QString> decimalNumber(const QString &text)
 {
-    if (!isNumericText(text))
-        return false;
+    const QString trimmed = text.trimmed();
     bool ok = false;
-    double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        value = QLocale().toDouble(text.trimmed(), &ok);
-    return ok && bx::Currency::fromDoubleChecked(value).has_value();
+    QLocale::c().toDouble(trimmed, &ok);
+    if (ok)
+        return bx::Currency::fromDoubleChecked(QLocale::c().toDouble(trimmed)) ? std::optional(text) : std::nullopt;
+    const double value = QLocale().toDouble(trimmed, &ok);
+    if (!ok || !bx::Currency::fromDoubleChecked(value))
+        return std::nullopt;
+    return QString::number(value, 'g', 15);
 }
 
 } // namespace
@@ -410,12 +415,15 @@ void frm_Standard_Text::Validate_Data(bool &ok)
         TextBox &box = *textBox(QString::fromLatin1(number.box));
         if (box.text().trimmed().isEmpty())
             box.setText(QStringLiteral("0"));
-        if (!isDecimalNumber(box.text())) {
+        const std::optional<QString> checked = decimalNumber(box.text());
+        if (!checked) {
             box.setFocus();
             tabControl("SSTab1")->setTab(number.tab);
             showBox(QString::fromLatin1(number.message), MsgOk);
             return;
         }
+        if (*checked != box.text())
+            box.setText(*checked);
     }
     ok = true;
 }
