@@ -5,6 +5,10 @@
 #include "activities/registers/RegisterScreen.h"
 #include "activities/results/ExamTimes.h"
 #include "activities/terms/TermDates.h"
+#include "billing/invoices/FamilyNavigator.h"
+#include "billing/invoices/InvoicesScreen.h"
+#include "billing/messages/StandardTextScreen.h"
+#include "billing/receipts/ReceiptsScreen.h"
 #include "database/screens/DBChange.h"
 #include "database/screens/DBControl.h"
 #include "database/screens/DbStats.h"
@@ -28,6 +32,14 @@ template <class T>
 bx::forms::Screen *load()
 {
     return &bx::forms::Screens::get<T>();
+}
+
+// The invoices screen hands over to the receipts screen, which is built on it
+// and so cannot be named by it: it is told here how to load it.
+bx::forms::Screen *loadInvoices()
+{
+    bx::billing::setHandOverLoader(QStringLiteral("frm_Receipts"), load<frm_Receipts>);
+    return load<frm_Invoices>();
 }
 
 // Every screen that start-up and the main menu open. A screen that is not
@@ -57,11 +69,11 @@ const QHash<QString, ScreenLoader> &programLoaders()
         {QStringLiteral("frm_ExamRegister"), load<frm_ExamRegister>},
         {QStringLiteral("frm_ExamTimes"), load<frm_ExamTimes>},
         // Invoicing, receipts and reports
-        {QStringLiteral("frm_Standard_Text"), nullptr},
+        {QStringLiteral("frm_Standard_Text"), load<frm_Standard_Text>},
         {QStringLiteral("frm_Report_Params"), nullptr},
         {QStringLiteral("frm_Reports"), nullptr},
-        {QStringLiteral("frm_Receipts"), nullptr},
-        {QStringLiteral("frm_Invoices"), nullptr},
+        {QStringLiteral("frm_Receipts"), load<frm_Receipts>},
+        {QStringLiteral("frm_Invoices"), loadInvoices},
         {QStringLiteral("frm_Auto_Invoice"), nullptr},
     };
     return loaders;
