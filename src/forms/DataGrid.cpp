@@ -2,6 +2,7 @@
 
 #include "engine/Recordset.h"
 #include "engine/sql/Conversions.h"
+#include "engine/sql/DateText.h"
 #include "engine/sql/DbError.h"
 #include "forms/DataControl.h"
 #include "forms/MessageBox.h"
@@ -798,10 +799,7 @@ bool DataGrid::editCell(int row, int column, const QString &text)
             m_pending = true;
             m_adding = newRow;
         }
-        bool blank = true;
-        for (const QChar c : text)
-            blank = blank && c == QLatin1Char(' ');
-        m_data->setValue(field, blank ? QVariant() : QVariant(text));
+        m_data->setValue(field, typedValue(field, text));
         m_pendingText[column] = text;
     } catch (const DbException &e) {
         m_busy = false;
@@ -811,6 +809,19 @@ bool DataGrid::editCell(int row, int column, const QString &text)
     }
     m_model->rowChanged(row);
     return true;
+}
+
+QVariant DataGrid::typedValue(const QString &field, const QString &text) const
+{
+    if (text.trimmed().isEmpty())
+        return {};   // an emptied cell is Null, as a bound box stores it
+    // A date is read as the dialect reads dates, so that what the grid shows
+    // ("15-Mar-26") can be typed back; the engine refuses what is no date.
+    if (m_data->recordset()->fieldType(field) == DataType::DateTime) {
+        if (const auto serial = sql::parseDateText(text))
+            return fromSerialDate(*serial);
+    }
+    return text;
 }
 
 bool DataGrid::storeRow()

@@ -185,6 +185,7 @@ private:
     void keyMove(int row);
     void moveTo(int row, int column);
     bool editCell(int row, int column, const QString &text);
+    QVariant typedValue(const QString &field, const QString &text) const;
     bool storeRow();
     void cancelRow();
     void deleteRow();
