@@ -164,6 +164,7 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent *event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
+    void keyboardSearch(const QString &) override {}   // typing never moves the current row
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {
         event->accept();
@@ -304,7 +305,11 @@ DataGrid::DataGrid(Screen &screen, const ControlSpec &spec, QWidget *parent)
     m_view->setObjectName(m_widget->objectName() + QLatin1String("_view"));
     m_view->setFrameStyle(QFrame::NoFrame);
     m_view->setVerticalHeader(new RecordSelectors(
-        [this](int row, Qt::KeyboardModifiers modifiers) { clicked(row, -1, modifiers); }, m_view));
+        [this](int row, Qt::KeyboardModifiers modifiers) {
+            m_view->setFocus(Qt::MouseFocusReason);   // an open cell edit ends here
+            clicked(row, -1, modifiers);
+        },
+        m_view));
     m_model = new GridModel(*this, m_view);
     m_view->setModel(m_model);
     m_view->setSelectionMode(QAbstractItemView::NoSelection);   // the grid keeps its own, in order

@@ -177,3 +177,14 @@ TEST_F(EditableGridTest, DeleteRemovesTheCurrentRowUnlessBeforeDeleteCancels)
     EXPECT_TRUE(stored().isEmpty());
     EXPECT_FALSE(grid.hasCurrentRow());
 }
+
+TEST_F(EditableGridTest, AClickOnARecordSelectorEndsAnOpenCellEditFirst)
+{
+    driver.clickCell(screen, "DBG_Dates", 0, 1);
+    driver.pressKey(screen, "DBG_Dates", Qt::Key_F2);
+    driver.pressKey(screen, "DBG_Dates", Qt::Key_End);
+    driver.type(screen, "DBG_Dates", " Gala");   // still in the open editor
+    driver.selectRow(screen, "DBG_Dates", 1);
+    EXPECT_EQ(stored(), QStringList({"Summer Show Gala", "Winter Exams"}));
+    EXPECT_EQ(grid.row(), 1);
+}
