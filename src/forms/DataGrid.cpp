@@ -376,10 +376,11 @@ void DataGrid::setDataControl(DataControl *data)
     if (data) {
         QObject::connect(data, &DataControl::rowsReplaced, m_view, [this] { rowsReplaced(); });
         QObject::connect(data, &DataControl::reposition, m_view, [this] { repositioned(); });
-        // The data control moving from code stores the grid's changed row first.
+        // The data control moving from code stores the grid's changed row first;
+        // a row that cannot be stored (already reported) goes with the move.
         QObject::connect(data, &DataControl::validate, m_view, [this](DataAction, bool &) {
-            if (m_pending && !m_busy)
-                storeRow();
+            if (m_pending && !m_busy && !storeRow())
+                cancelRow();
         });
     }
     rowsReplaced();

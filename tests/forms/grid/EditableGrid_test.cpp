@@ -188,3 +188,22 @@ TEST_F(EditableGridTest, AClickOnARecordSelectorEndsAnOpenCellEditFirst)
     EXPECT_EQ(stored(), QStringList({"Summer Show Gala", "Winter Exams"}));
     EXPECT_EQ(grid.row(), 1);
 }
+
+TEST_F(EditableGridTest, CodeThatMovesTheDataControlStoresTheChangedRowFirst)
+{
+    driver.editCell(screen, "DBG_Dates", 0, 1, "Summer Gala");
+    screen.Data_Dates.moveLast();
+    EXPECT_EQ(stored(), QStringList({"Summer Gala", "Winter Exams"}));
+    EXPECT_EQ(grid.row(), 1);
+
+    // A row that cannot be stored is reported and goes with the move.
+    driver.editCell(screen, "DBG_Dates", 2, 0, "1-Jun-2025");
+    events.clear();
+    screen.Data_Dates.moveFirst();
+    EXPECT_EQ(events, QStringList({QStringLiteral("error %1").arg(bx::engine::err::DuplicateKey), "row 0"}));
+    EXPECT_FALSE(grid.rowPending());
+    EXPECT_EQ(grid.row(), 0);
+    EXPECT_EQ(grid.rowCount(), 2);
+    driver.selectRow(screen, "DBG_Dates", 1);
+    EXPECT_EQ(grid.row(), 1);
+}
