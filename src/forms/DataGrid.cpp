@@ -630,11 +630,7 @@ void DataGrid::rowsReplaced()
     m_adding = false;
     m_pendingText.clear();
     m_onNewRow = false;
-    {
-        const auto repaint = std::exchange(m_selected.m_changed, nullptr);
-        m_selected.clear();
-        m_selected.m_changed = repaint;
-    }
+    m_selected.clear();
     reload();
     m_current.clear();
     if (m_data && m_data->hasCurrentRecord()) {
@@ -662,20 +658,26 @@ void DataGrid::repositioned()
     m_current = now;
     m_onNewRow = false;
     // The row may have been changed through the control: show what it holds now.
-    const int r = rowOf(now);
-    if (r >= 0 && m_data->editMode() == engine::EditNone) {
-        try {
-            engine::Recordset &rows = *m_data->recordset();
-            for (size_t c = 0; c < m_fieldIndex.size(); ++c)
-                if (m_fieldIndex[c] >= 0)
-                    m_values[size_t(r)][qsizetype(c)] = rows.value(m_fieldIndex[c]);
-        } catch (const DbException &) {
-        }
-        m_model->rowChanged(r);
-    }
+    if (m_data && m_data->editMode() == engine::EditNone)
+        rereadCurrent();
     showCurrent();
     if (moved)
         raiseRowChange(previous);
+}
+
+void DataGrid::rereadCurrent()
+{
+    const int r = rowOf(m_current);
+    if (r < 0 || !m_data || !m_data->recordset())
+        return;
+    try {
+        engine::Recordset &rows = *m_data->recordset();
+        for (size_t c = 0; c < m_fieldIndex.size(); ++c)
+            if (m_fieldIndex[c] >= 0)
+                m_values[size_t(r)][qsizetype(c)] = rows.value(m_fieldIndex[c]);
+    } catch (const DbException &) {
+    }
+    m_model->rowChanged(r);
 }
 
 void DataGrid::raiseRowChange(const QByteArray &previous)
@@ -839,7 +841,6 @@ bool DataGrid::storeRow()
         m_pendingText.clear();
         return true;
     }
-    const int r = row();
     if (m_adding && m_pendingText.isEmpty()) {
         cancelRow();   // nothing was typed into the new row
         return true;
@@ -877,17 +878,7 @@ bool DataGrid::storeRow()
         return true;
     }
     m_busy = false;
-    // What the engine stored (a date written out as typed, a number) is shown.
-    if (r >= 0 && r < int(m_values.size())) {
-        try {
-            engine::Recordset &rows = *m_data->recordset();
-            for (size_t c = 0; c < m_fieldIndex.size(); ++c)
-                if (m_fieldIndex[c] >= 0)
-                    m_values[size_t(r)][qsizetype(c)] = rows.value(m_fieldIndex[c]);
-        } catch (const DbException &) {
-        }
-    }
-    m_model->rowChanged(r);
+    rereadCurrent();   // what the engine stored is shown
     return true;
 }
 
@@ -926,11 +917,7 @@ void DataGrid::deleteRow()
         raiseError(e.number(), e.description());
         return;
     }
-    {
-        const auto repaint = std::exchange(m_selected.m_changed, nullptr);
-        m_selected.remove(gone);
-        m_selected.m_changed = repaint;
-    }
+    m_selected.remove(gone);
     reload();
     // The row after it becomes current, or the last one when it was the last.
     try {

@@ -197,6 +197,7 @@ private:
     // Following the data control.
     void rowsReplaced();
     void repositioned();
+    void rereadCurrent();                 // the current row's values, as the data control has them now
     void raiseRowChange(const QByteArray &previous);
     void raiseError(int number, const QString &description);
     void repaintRows();
