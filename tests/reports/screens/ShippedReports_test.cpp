@@ -1,0 +1,94 @@
+#include "ReportsScreenFixture.h"
+
+#include "reportengine/Document.h"
+
+#include <QDir>
+#include <QImage>
+
+using namespace reportstest;
+
+namespace {
+
+// The shipped report list and its scripts, as the first run seeds them.
+class ShippedReportsTest : public ReportsScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportsScreenTest::SetUp();
+        Default_Values.Report_Format_Dir = QStringLiteral(BX_DATA_DIR "/shipped/repfmts");
+        Default_Values.Report_List_File = Default_Values.Report_Format_Dir + "/zrepfmt.lst";
+        Default_Values.Script_Dir = QStringLiteral(BX_DATA_DIR "/shipped/scripts");
+    }
+
+    static QString pageTexts(const bx::report::Document &document)
+    {
+        QStringList texts;
+        for (const bx::report::Page &page : document.pages)
+            for (const bx::report::PageItem &item : page.items)
+                texts << item.text;
+        return texts.join(u'\n');
+    }
+};
+
+// Every report of the list runs on the demo school and prints what the school
+// would look for in it; its pages are written under build/screens/reports.
+TEST_F(ShippedReportsTest, EveryReportOfTheListPrintsTheDemoSchool)
+{
+    const struct
+    {
+        const char *title;
+        const char *shows;
+    } expected[] = {
+        {"Term Invoices", "Amelia's Primary Ballet"},
+        {"Activity Invoices", "Freya's Grade 3 Ballet Exam"},
+        {"Invoices of the Last Run", "Invoice for Ballet Exam Day"},
+        {"Outstanding Invoices", "Dunsmere"},
+        {"Family Balances", "Corvane"},
+        {"Notices Letters", "Lessons for Amelia Ashcombe"},
+        {"Course Registers (Class Lists)", "Oscar Ashcombe"},
+        {"Activity Timetable", "10:45"},
+        {"Results Sheet", "Distinction"},
+        {"Course Costs", "Autumn Term 2024"},
+        {"Course Pupils Not Yet Invoiced", "Spring Term 2025"},
+        {"Activity Pupils Not Yet Invoiced", "Winter Showcase"},
+        {"Address List", "3 Lantern Close"},
+    };
+    const QString pages = bx::test::screensDir() + "/reports";
+    QDir().mkpath(pages);
+
+    frm_Reports &reports = openReports();
+    ListBox &list = *reports.listBox("lst_Reports");
+    int run = 0;
+    for (int line = 1; line < list.count(); ++line) {
+        if (list.itemData(line) < 0)
+            continue;
+        const QString title = list.list(line);
+        SCOPED_TRACE(title.toStdString());
+        ASSERT_TRUE(driver.chooseData(reports, "lst_Reports", list.itemData(line)));
+        ASSERT_TRUE(reports.button("cmd_Do")->enabled());
+        driver.click(reports, "cmd_Do");
+        EXPECT_EQ(driver.messages().boxes().size(), 0u) << driver.messages().texts().join("\n").toStdString();
+        EXPECT_TRUE(status(reports).startsWith("report run successfully of ")) << status(reports).toStdString();
+        bx::report::PreviewWindow *preview = reports.engine().previewWindow();
+        ASSERT_TRUE(preview);
+        const bx::report::Document &document = preview->document();
+        ASSERT_GT(document.pages.size(), 0u);
+
+        const auto shown = std::find_if(std::begin(expected), std::end(expected),
+                                        [&](const auto &e) { return title == e.title; });
+        ASSERT_NE(shown, std::end(expected)) << "no expectation for this report";
+        EXPECT_TRUE(pageTexts(document).contains(shown->shows)) << shown->shows;
+
+        const QString stem = pages + "/" + QString::number(line).rightJustified(2, u'0') + " "
+                             + QString(title).replace(u'/', u'-');
+        for (int page = 0; page < int(document.pages.size()) && page < 3; ++page)
+            EXPECT_TRUE(bx::report::renderPage(document, page, 60).save(stem + QStringLiteral(" p%1.png").arg(page + 1)));
+        preview->close();
+        ++run;
+    }
+    EXPECT_EQ(run, int(std::size(expected)));
+    EXPECT_EQ(tmpInvoices(), 0);
+}
+
+} // namespace
