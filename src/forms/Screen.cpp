@@ -368,7 +368,7 @@ bool Screen::eventFilter(QObject *watched, QEvent *event)
             return keyPressed(*c, static_cast<QKeyEvent *>(event));
         break;
     case QEvent::MouseButtonRelease:
-        if (c->kind() == Kind::Label)
+        if (c->kind() == Kind::Label || c->kind() == Kind::TextBox)
             c->raiseClick();
         break;
     case QEvent::MouseButtonDblClick:

@@ -199,6 +199,7 @@ void TestDriver::click(Screen &screen, const QString &name, int index)
         break;
     case Kind::CommandButton:
     case Kind::Label:
+    case Kind::TextBox:
         clickAt(w, w->rect().center());
         break;
     default:

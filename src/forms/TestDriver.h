@@ -49,7 +49,7 @@ public:
     void pressKey(Screen &screen, const QString &name, Qt::Key key, int index = -1);
     // Leaves a field with Tab: the focus moves on and the leaving runs.
     void leave(Screen &screen, const QString &name, int index = -1);
-    // Clicks a button, check box, option button, label or menu entry.
+    // Clicks a button, check box, option button, label, single-line text box or menu entry.
     void click(Screen &screen, const QString &name, int index = -1);
     // Chooses an entry of a list, combo, drive, folder or file list by its text
     // (a folder by name or full path); false after reporting when there is none.

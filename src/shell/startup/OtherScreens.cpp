@@ -1,5 +1,6 @@
 #include "shell/startup/OtherScreens.h"
 
+#include "activities/terms/TermDates.h"
 #include "database/screens/DBChange.h"
 #include "database/screens/DBControl.h"
 #include "database/screens/DbStats.h"
@@ -47,7 +48,7 @@ const QHash<QString, ScreenLoader> &programLoaders()
         {QStringLiteral("frm_Courses"), load<frm_Courses>},
         // Terms, registers and activities
         {QStringLiteral("frm_Register"), nullptr},
-        {QStringLiteral("frm_Dates"), nullptr},
+        {QStringLiteral("frm_Dates"), load<frm_Dates>},
         {QStringLiteral("frm_Exam"), nullptr},
         {QStringLiteral("frm_ExamRegister"), nullptr},
         {QStringLiteral("frm_ExamTimes"), nullptr},

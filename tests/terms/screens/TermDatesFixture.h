@@ -1,0 +1,162 @@
+#pragma once
+// The two terms of tests/fixtures/terms/school.sql on a database made by the
+// program's own schema creation, opened as the program opens it, with a log
+// file, scripted message boxes and a stand-in for the main menu.
+#include "activities/terms/TermDates.h"
+#include "database/DatabaseServices.h"
+#include "engine/Database.h"
+#include "engine/Workspace.h"
+#include "forms/Screens.h"
+#include "forms/TestDriverGTest.h"
+#include "shell/Globals.h"
+#include "support/SchoolDatabase.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace termstest {
+
+using namespace bx::forms;
+
+class frm_Main_Menu_StandIn : public Screen
+{
+public:
+    frm_Main_Menu_StandIn() : Screen(kScreen, kControls) {}
+    static constexpr ScreenSpec kScreen{.name = "frm_Main_Menu", .caption = "Main Menu", .width = 3000, .height = 1500};
+    static constexpr ControlSpec kControls[] = {
+        {.kind = Kind::CommandButton, .name = "cmd_Dates", .caption = "Term &Dates", .left = 120, .top = 120,
+         .width = 1500, .height = 420},
+    };
+};
+
+// Cells of the autumn term 2002 (Wednesday 4 September is cell 3).
+inline constexpr int kFirstAutumnCell = 3;
+inline constexpr int kHalfTermMonday = 57;   // Monday 28 October 2002
+inline const QString kAutumn = QStringLiteral("Autumn 2002");
+inline const QString kSpring = QStringLiteral("Spring 2003");
+
+class TermDatesTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        Main_Workspace = &bx::engine::Workspace::defaultWorkspace();
+        App_Title = QStringLiteral("Bursalix 2.2");
+        s_template = new bx::test::ScratchDir;
+        bx::test::createSchoolDatabase(s_template->file("school.mdb"), "terms/school.sql");
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_template;
+        s_template = nullptr;
+    }
+
+    void SetUp() override
+    {
+        const QString path = scratch.file("school.mdb");
+        ASSERT_TRUE(QFile::copy(s_template->file("school.mdb"), path));
+        Log_File_Path = scratch.file("terms.log");
+        ASSERT_EQ(DB_Open_Database(path), bx::kTrue16);
+        Form_Back_Colour = 0x02C0FFC0;
+        Msg_Reply = 0;
+        Screens::show(mainMenu);
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(Main_Workspace->transactionLevel(), 0) << "a transaction left open";
+        while (Main_Workspace->transactionLevel() > 0)
+            Main_Workspace->rollbackTransaction();
+        DB_Close_Database();
+        Log_File_Path.clear();
+    }
+
+    // Opens the screen as the main menu does; it shows the latest term.
+    frm_Dates &open()
+    {
+        frm_Dates &dates = Screens::get<frm_Dates>();
+        Screens::show(dates);
+        TestDriver::settle();
+        return dates;
+    }
+    frm_Dates &openOn(const QString &term)
+    {
+        frm_Dates &dates = open();
+        driver.choose(dates, "cmb_Name", term);
+        return dates;
+    }
+
+    static QString text(frm_Dates &dates, const char *box) { return dates.textBox(QString::fromLatin1(box))->text(); }
+    static QString cell(frm_Dates &dates, int index) { return dates.textBox("txg_Element", index)->text(); }
+    static bool isHoliday(frm_Dates &dates, int index)
+    {
+        return dates.textBox("txg_Element", index)->backColour() == frm_Dates::kHolidayColour;
+    }
+    static QStringList totals(frm_Dates &dates)
+    {
+        QStringList texts;
+        for (int day = 0; day < 7; ++day)
+            texts << dates.textBox("txt_Total", day)->text();
+        return texts;
+    }
+    // The weekdays whose totals are painted out of date.
+    static QList<int> redTotals(frm_Dates &dates)
+    {
+        QList<int> days;
+        for (int day = 0; day < 7; ++day) {
+            if (dates.textBox("txt_Total", day)->backColour() == frm_Dates::kTotalOutOfDateColour)
+                days << day;
+        }
+        return days;
+    }
+    static QStringList entries(ComboBox &box)
+    {
+        QStringList texts;
+        for (int i = 0; i < box.count(); ++i)
+            texts << box.list(i);
+        return texts;
+    }
+
+    static QVariant scalar(const QString &sql) { return bx::test::firstValue(sql); }
+    static int count(const QString &tableAndWhere) { return scalar("SELECT Count(*) FROM " + tableAndWhere + ";").toInt(); }
+    static QStringList column(const QString &sql) { return bx::test::firstColumn(sql); }
+    // A term's stored weekday counts, Sunday first.
+    static QStringList storedLessons(int termId)
+    {
+        return column(QStringLiteral("SELECT Num_Lessons FROM Number_Lessons WHERE Term_Id = %1 ORDER BY Day_Number;")
+                          .arg(termId));
+    }
+    static int termId(const QString &name)
+    {
+        return scalar(QStringLiteral("SELECT Term_Id FROM Term_Dates WHERE Term_Name = \"%1\";").arg(name)).toInt();
+    }
+
+    void retype(Screen &screen, const QString &box, const QString &typed) { bx::test::retypeBox(driver, screen, box, typed); }
+    void change(Screen &screen, const QString &box, const QString &typed)
+    {
+        retype(screen, box, typed);
+        driver.leave(screen, box);
+    }
+    void answer(std::initializer_list<int> replies)
+    {
+        for (const int reply : replies)
+            driver.messages().answer(reply);
+    }
+    QStringList boxTexts() { return driver.messages().texts(); }
+    QStringList logLines() const { return bx::test::logLines(Log_File_Path); }
+
+    bx::test::ScratchDir scratch;
+    TestDriver driver;
+    frm_Main_Menu_StandIn &mainMenu = Screens::get<frm_Main_Menu_StandIn>();
+
+private:
+    static inline bx::test::ScratchDir *s_template = nullptr;
+};
+
+} // namespace termstest
