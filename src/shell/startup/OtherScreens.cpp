@@ -1,6 +1,9 @@
 #include "shell/startup/OtherScreens.h"
 
 #include "activities/terms/TermDates.h"
+#ifdef BX_HAS_REPORTS_SCREEN
+#include "billing/reports/screen/ReportsScreen.h"
+#endif
 #include "database/screens/DBChange.h"
 #include "database/screens/DBControl.h"
 #include "database/screens/DbStats.h"
@@ -25,6 +28,17 @@ bx::forms::Screen *load()
 {
     return &bx::forms::Screens::get<T>();
 }
+
+#ifdef BX_HAS_REPORTS_SCREEN
+// The reports screen opens the selection screen through these same loaders.
+bx::forms::Screen *loadReports()
+{
+    frm_Reports::setScreenLoader(loadScreen);
+    return load<frm_Reports>();
+}
+#else
+constexpr bx::forms::Screen *(*loadReports)() = nullptr;
+#endif
 
 // Every screen that start-up and the main menu open. A screen that is not
 // written yet has no loader: when it is, put load<its class> in its place
@@ -55,7 +69,7 @@ const QHash<QString, ScreenLoader> &programLoaders()
         // Invoicing, receipts and reports
         {QStringLiteral("frm_Standard_Text"), nullptr},
         {QStringLiteral("frm_Report_Params"), nullptr},
-        {QStringLiteral("frm_Reports"), nullptr},
+        {QStringLiteral("frm_Reports"), loadReports},
         {QStringLiteral("frm_Receipts"), nullptr},
         {QStringLiteral("frm_Invoices"), nullptr},
         {QStringLiteral("frm_Auto_Invoice"), nullptr},
