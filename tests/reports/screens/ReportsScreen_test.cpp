@@ -1,6 +1,11 @@
 #include "ReportsScreenFixture.h"
 
 #include "engine/Database.h"
+#include "platform/ApplicationFolder.h"
+#include "platform/Help.h"
+#include "shell/ScreenHelpers.h"
+
+#include <QDir>
 
 #include <QFileInfo>
 #include <QPrinter>
@@ -288,6 +293,22 @@ TEST_F(ReportsScreenTest, AFailedRunIsReportedWithTheEnginesError)
     ASSERT_EQ(driver.messages().boxes().size(), 1u);
     EXPECT_TRUE(driver.messages().texts().at(0).startsWith("Error trying to print report " + missing
                                                             + " .\r\nError 20502 - "));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReportsScreenTest, HelpOpensTheRunningReportsSection)
+{
+    bx::platform::setApplicationFolder(scratch.file("app"));
+    ASSERT_TRUE(QDir().mkpath(scratch.file("app")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BX_DATA_DIR "/shipped/Bursalixhelp.html"), bx::platform::helpFilePath()));
+    frm_Reports &reports = openReports();
+    driver.click(reports, "mnu_Help");
+    EXPECT_EQ(bx::platform::helpEngine().currentSection(), "1110");
+    Show_Help(reports, 2, 0);
+    bx::platform::setApplicationFolder(QString());
 }
 
 } // namespace
