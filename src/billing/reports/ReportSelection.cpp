@@ -96,18 +96,14 @@ quint8 familyCriterion(const bx::SlotList<qint32> &pupils, qint16 invoiceFlag, Q
     }
 }
 
-// What a criterion is called and what a report that needs it asks for.
-struct Criterion_Row
-{
-    const char *needs;     // text after "This report needs "
-};
-constexpr Criterion_Row kRows[kCriterionCount] = {
-    {"a Term"},
-    {"a Course"},
-    {"an Activity"},
-    {"a Pupil"},
-    {"an Activity Date"},
-    {"a list of Changed Pupils as displayed on the Automated Invoicing Screen"},
+// What a report that needs a criterion asks for: "This report needs " and this.
+const char *const kNeeds[kCriterionCount] = {
+    "a Term",
+    "a Course",
+    "an Activity",
+    "a Pupil",
+    "an Activity Date",
+    "a list of Changed Pupils as displayed on the Automated Invoicing Screen",
 };
 
 quint8 runBuilder(int index, const Criterion_Use &use, QString &criterion)
@@ -286,7 +282,7 @@ bool Build_Report_Selection(const Report_List_Entry &entry, Selection_Formulas &
             formula = andCriterion(formula, criterion);
         } else if (use.requirement == Requirement_Mandatory) {
             Msg_Reply = qint16(forms::messageBox(
-                QStringLiteral("This report needs ") + QString::fromLatin1(kRows[index].needs) + QStringLiteral("."),
+                QStringLiteral("This report needs ") + QString::fromLatin1(kNeeds[index]) + QStringLiteral("."),
                 forms::MsgOk, App_Title));
             return false;
         }

@@ -62,7 +62,7 @@ TEST_F(ReportsScreenTest, ChoosingALineAppliesItsEntry)
     EXPECT_TRUE(reports.label("lbl_Reqmnt", 3)->visible());
     EXPECT_EQ(reports.label("lbl_All", 3)->caption(), "All");
     EXPECT_EQ(reports.label("lbl_Optional", 3)->caption(), "Optional");
-    driver.grab(reports, bx::test::screensDir());
+    driver.grab(reports, bx::test::screensDir() + "/frm_Reports criteria");
 
     // A heading cannot be chosen.
     ASSERT_TRUE(driver.choose(reports, "lst_Reports", "Family Reports"));
@@ -137,7 +137,7 @@ TEST_F(ReportsScreenTest, TheOutputFileNameFollowsTheOutputType)
     bx::test::retypeBox(driver, reports, "txt_Filename", "/media/stick/term.csv");
     driver.leave(reports, "txt_Filename");
     EXPECT_EQ(reports.engine().printFileName(), "/media/stick/term.dif");
-    driver.grab(reports, bx::test::screensDir());
+    driver.grab(reports, bx::test::screensDir() + "/frm_Reports file output");
 
     // "&View Files" cancelled empties the name; the chooser was offered the type's extension.
     driver.whenModal([&](Screen &chooser) {
@@ -193,7 +193,7 @@ TEST_F(ReportsScreenTest, ANoticesLetterGetsTheChosenNoticeType)
     EXPECT_TRUE(reports.frame("frame_messages")->visible());
     EXPECT_TRUE(reports.optionButton("opt_Course")->value());
     driver.click(reports, "opt_Show");
-    driver.grab(reports, bx::test::screensDir());
+    driver.grab(reports, bx::test::screensDir() + "/frm_Reports notices");
 
     // Applied again on activation, the choice stays.
     Screens::hide(reports);

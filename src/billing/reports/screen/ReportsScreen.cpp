@@ -33,7 +33,7 @@ const ControlSpec kControls[] = {
      .tabIndex = 0},
 
     {.kind = Kind::Frame, .name = "frame_Output", .caption = "Output to :", .left = 4560, .top = 120, .width = 4980,
-     .height = 2300},
+     .height = 2420},
     {.kind = Kind::OptionButton, .name = "opt_Screen", .caption = "Screen", .left = 150, .top = 300, .width = 1150,
      .height = 300, .container = "frame_Output", .tabIndex = 1},
     {.kind = Kind::OptionButton, .name = "opt_Printer", .caption = "Printer", .left = 1400, .top = 300,
@@ -50,13 +50,13 @@ const ControlSpec kControls[] = {
      .height = 255, .container = "frame_Output"},
     {.kind = Kind::TextBox, .name = "txt_Filename", .left = 1200, .top = 760, .width = 3630, .height = 315,
      .container = "frame_Output", .tabIndex = 6},
-    {.kind = Kind::ListBox, .name = "lst_OutputFileType", .left = 150, .top = 1200, .width = 3000, .height = 960,
+    {.kind = Kind::ListBox, .name = "lst_OutputFileType", .left = 150, .top = 1150, .width = 3000, .height = 1170,
      .container = "frame_Output", .tabIndex = 7},
-    {.kind = Kind::CommandButton, .name = "cmd_Select", .caption = "&View Files", .left = 3300, .top = 1200,
+    {.kind = Kind::CommandButton, .name = "cmd_Select", .caption = "&View Files", .left = 3300, .top = 1150,
      .width = 1530, .height = 400, .container = "frame_Output", .tabIndex = 8},
 
-    {.kind = Kind::Frame, .name = "frame_Params", .caption = "Selected Criteria", .left = 4560, .top = 2520,
-     .width = 4980, .height = 2300, .visible = false},
+    {.kind = Kind::Frame, .name = "frame_Params", .caption = "Selected Criteria", .left = 4560, .top = 2640,
+     .width = 4980, .height = 2200, .visible = false},
     // One row a criterion: its name, how much is chosen, what the report requires.
     {.kind = Kind::Label, .name = "lbl_Reqmnt", .index = 0, .caption = "Term Dates", .left = 150, .top = 330,
      .width = 2200, .height = 255, .container = "frame_Params"},
