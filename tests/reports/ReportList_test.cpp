@@ -127,6 +127,14 @@ TEST_F(ReportListTest, AFailureWhileReadingLeavesTheBuiltInEntryAlone)
     EXPECT_TRUE(logLines().value(0).startsWith("freports   : 62 : Input past end of file : The file "));
 }
 
+TEST_F(ReportListTest, ATitleKeepsItsCommasOnlyInQuotes)
+{
+    writeList("a.rpt,Invoices, by family,,0,0,0,0,0,0,0,,,\n"
+              "b.rpt,\"Invoices, by family\",,,0,0,0,0,0,0,0,,,\n");
+    EXPECT_EQ(readAndFill(), (QList<Line>{{"Choose myself", 0}, {"Invoices", 1}, {"Invoices, by family", 2}}));
+    EXPECT_EQ(reportList.at(1).Rpt_Record_Selection, "by family");
+}
+
 TEST_F(ReportListTest, ReadsUtf8ElseWindows1252)
 {
     writeList("\xEF\xBB\xBF" "a.rpt,Sch\xC3\xBCler Geb\xC3\xBChren,,,0,0,0,0,0,0,0,,,\n");

@@ -123,10 +123,13 @@ TEST_F(ReportsScreenTest, TheOutputFileNameFollowsTheOutputType)
     EXPECT_FALSE(reports.textBox("txt_Copies")->visible());
     EXPECT_EQ(reports.engine().destination(), bx::report::ToFile);
 
-    ASSERT_TRUE(driver.choose(reports, "lst_OutputFileType", "Comma separated(CSV)"));
-    EXPECT_EQ(reports.engine().printFileType(), 4);
+    // "Record Format" is chosen as the screen opens.
     driver.type(reports, "txt_Filename", "balances");
     driver.leave(reports, "txt_Filename");
+    EXPECT_EQ(reports.engine().printFileName(), Default_Values.Report_Dir + "/balances.rec");
+
+    ASSERT_TRUE(driver.choose(reports, "lst_OutputFileType", "Comma separated(CSV)"));
+    EXPECT_EQ(reports.engine().printFileType(), 4);
     const QString csv = Default_Values.Report_Dir + "/balances.csv";
     EXPECT_EQ(reports.textBox("txt_Filename")->text(), csv);
     EXPECT_EQ(reports.engine().printFileName(), csv);
