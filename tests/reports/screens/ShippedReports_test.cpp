@@ -45,7 +45,8 @@ TEST_F(ShippedReportsTest, EveryReportOfTheListPrintsTheDemoSchool)
         {"Invoices of the Last Run", "Invoice for Ballet Exam Day"},
         {"Outstanding Invoices", "Dunsmere"},
         {"Family Balances", "Corvane"},
-        {"Notices Letters", "Lessons for Amelia Ashcombe"},
+        {"Notices Letters to Course Pupils", "Lessons for Amelia Ashcombe"},
+        {"Notices Letters to Activity Pupils", "Lessons for Amelia Ashcombe"},
         {"Course Registers (Class Lists)", "Oscar Ashcombe"},
         {"Activity Timetable", "10:45"},
         {"Results Sheet", "Distinction"},
@@ -89,6 +90,60 @@ TEST_F(ShippedReportsTest, EveryReportOfTheListPrintsTheDemoSchool)
     }
     EXPECT_EQ(run, int(std::size(expected)));
     EXPECT_EQ(tmpInvoices(), 0);
+}
+
+// With something chosen in every list, each report applies every criterion its
+// entry names: each must name fields its template has.
+TEST_F(ShippedReportsTest, EveryCriterionOfEveryReportNamesFieldsOfItsTemplate)
+{
+    Selection_Criteria.Sel_Terms.append(1);
+    Selection_Criteria.Sel_Courses.append(1);
+    Selection_Criteria.Sel_Activities.append(1);
+    Selection_Criteria.Sel_Pupils.append(2);
+    Selection_Criteria.Sel_Activity_Dates.append(QDateTime(QDate(2024, 11, 23), QTime(0, 0), Qt::UTC));
+    Run_Flags.Store_Changed_Pupils = bx::kTrue16;
+    Glob_Add_Changed_Pupil(2);
+
+    frm_Reports &reports = openReports();
+    ListBox &list = *reports.listBox("lst_Reports");
+    for (int line = 1; line < list.count(); ++line) {
+        if (list.itemData(line) < 0)
+            continue;
+        SCOPED_TRACE(list.list(line).toStdString());
+        ASSERT_TRUE(driver.chooseData(reports, "lst_Reports", list.itemData(line)));
+        driver.click(reports, "cmd_Do");
+        EXPECT_EQ(driver.messages().boxes().size(), 0u) << driver.messages().texts().join("\n").toStdString();
+        EXPECT_TRUE(status(reports).startsWith("report run successfully of ")) << status(reports).toStdString();
+        if (bx::report::PreviewWindow *preview = reports.engine().previewWindow())
+            preview->close();
+    }
+}
+
+// Term invoices of one course: only the invoices with a line for it; letters: its pupils.
+TEST_F(ShippedReportsTest, AChosenCourseNarrowsTheInvoicesAndTheLetters)
+{
+    Selection_Criteria.Sel_Courses.append(1);   // Baby Ballet: only Oscar's family has a term invoice for it
+    frm_Reports &reports = openReports();
+    ASSERT_TRUE(driver.choose(reports, "lst_Reports", "Term Invoices"));
+    EXPECT_EQ(reports.engine().selectionFormula(),
+              "NOT IsNull({Invoices.Invoice_Term_Id}) AND ({Invoice_Lines.Inv_Line_Course_id} = 1)");
+    driver.click(reports, "cmd_Do");
+    ASSERT_TRUE(reports.engine().previewWindow());
+    const bx::report::Document &document = reports.engine().previewWindow()->document();
+    EXPECT_EQ(document.pages.size(), 1u);
+    EXPECT_TRUE(pageTexts(document).contains("Oscar's Baby Ballet"));
+    EXPECT_TRUE(pageTexts(document).contains("Amelia's Primary Ballet"));   // the whole invoice is printed
+    reports.engine().previewWindow()->close();
+
+    // The letters go to the course's pupils.
+    ASSERT_TRUE(driver.choose(reports, "lst_Reports", "Notices Letters to Course Pupils"));
+    EXPECT_EQ(reports.engine().selectionFormula(), "({Courses.Course_id} = 1)");
+    driver.click(reports, "cmd_Do");
+    ASSERT_TRUE(reports.engine().previewWindow());
+    const bx::report::Document &letters = reports.engine().previewWindow()->document();
+    EXPECT_EQ(letters.pages.size(), 3u);
+    for (const char *pupil : {"Oscar Ashcombe", "Hattie Hollisford", "Marnie Kellaway"})
+        EXPECT_TRUE(pageTexts(letters).contains(QString("Lessons for ") + pupil)) << pupil;
 }
 
 } // namespace
