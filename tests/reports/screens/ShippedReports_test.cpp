@@ -47,7 +47,7 @@ TEST_F(ShippedReportsTest, EveryReportOfTheListPrintsTheDemoSchool)
         {"Family Balances", "Corvane"},
         {"Notices Letters to Course Pupils", "Lessons for Amelia Ashcombe"},
         {"Notices Letters to Activity Pupils", "Lessons for Amelia Ashcombe"},
-        {"Course Registers (Class Lists)", "Oscar Ashcombe"},
+        {"Course Registers (Class Lists)", "Teacher: Miss Nell"},
         {"Activity Timetable", "10:45"},
         {"Results Sheet", "Distinction"},
         {"Course Costs", "Autumn Term 2024"},
@@ -56,6 +56,7 @@ TEST_F(ShippedReportsTest, EveryReportOfTheListPrintsTheDemoSchool)
         {"Address List", "3 Lantern Close"},
     };
     const QString pages = bx::test::screensDir() + "/reports";
+    QDir(pages).removeRecursively();   // the pages of an earlier list go
     QDir().mkpath(pages);
 
     frm_Reports &reports = openReports();
