@@ -1,9 +1,10 @@
 #include "shell/startup/OtherScreens.h"
 
+#include "activities/registers/ExamRegisterScreen.h"
+#include "activities/registers/ExamScreen.h"
+#include "activities/registers/RegisterScreen.h"
 #include "activities/terms/TermDates.h"
-#ifdef BX_HAS_REPORTS_SCREEN
 #include "billing/reports/screen/ReportsScreen.h"
-#endif
 #include "database/screens/DBChange.h"
 #include "database/screens/DBControl.h"
 #include "database/screens/DbStats.h"
@@ -29,16 +30,12 @@ bx::forms::Screen *load()
     return &bx::forms::Screens::get<T>();
 }
 
-#ifdef BX_HAS_REPORTS_SCREEN
 // The reports screen opens the selection screen through these same loaders.
 bx::forms::Screen *loadReports()
 {
     frm_Reports::setScreenLoader(loadScreen);
     return load<frm_Reports>();
 }
-#else
-constexpr bx::forms::Screen *(*loadReports)() = nullptr;
-#endif
 
 // Every screen that start-up and the main menu open. A screen that is not
 // written yet has no loader: when it is, put load<its class> in its place
@@ -61,10 +58,10 @@ const QHash<QString, ScreenLoader> &programLoaders()
         {QStringLiteral("frm_Teachers"), load<frm_Teachers>},
         {QStringLiteral("frm_Courses"), load<frm_Courses>},
         // Terms, registers and activities
-        {QStringLiteral("frm_Register"), nullptr},
+        {QStringLiteral("frm_Register"), load<frm_Register>},
         {QStringLiteral("frm_Dates"), load<frm_Dates>},
-        {QStringLiteral("frm_Exam"), nullptr},
-        {QStringLiteral("frm_ExamRegister"), nullptr},
+        {QStringLiteral("frm_Exam"), load<frm_Exam>},
+        {QStringLiteral("frm_ExamRegister"), load<frm_ExamRegister>},
         {QStringLiteral("frm_ExamTimes"), nullptr},
         // Invoicing, receipts and reports
         {QStringLiteral("frm_Standard_Text"), nullptr},
