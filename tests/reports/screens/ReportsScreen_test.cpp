@@ -4,6 +4,7 @@
 #include "platform/ApplicationFolder.h"
 #include "platform/Help.h"
 #include "shell/ScreenHelpers.h"
+#include "shell/startup/OtherScreens.h"
 
 #include <QDir>
 
@@ -312,6 +313,25 @@ TEST_F(ReportsScreenTest, HelpOpensTheRunningReportsSection)
     EXPECT_EQ(bx::platform::helpEngine().currentSection(), "1110");
     Show_Help(reports, 2, 0);
     bx::platform::setApplicationFolder(QString());
+}
+
+} // namespace
+
+namespace {
+
+// The main menu's loaders open the screen, and the screen opens the selection screen through them.
+TEST_F(ReportsScreenTest, TheProgramsLoadersOpenItAndItsSelectionScreen)
+{
+    frm_Reports::setScreenLoader(nullptr);
+    bx::startup::setScreenLoader("frm_Report_Params", [] { return &Screens::get<frm_Report_Params_StandIn>(); });
+    Screen *screen = bx::startup::loadScreen("frm_Reports");
+    ASSERT_TRUE(dynamic_cast<frm_Reports *>(screen));
+    Screens::show(*screen);
+    TestDriver::settle();
+    driver.click(*screen, "mnu_Criteria");
+    ASSERT_TRUE(Screens::find<frm_Report_Params_StandIn>());
+    EXPECT_EQ(Screens::find<frm_Report_Params_StandIn>()->checkBox("chk_calling_screen_home")->value(), 0);
+    bx::startup::setScreenLoader("frm_Report_Params", nullptr);
 }
 
 } // namespace
