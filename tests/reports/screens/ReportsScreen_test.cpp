@@ -263,6 +263,8 @@ TEST_F(ReportsScreenTest, RunsAReportToTheScreenThePrinterAndAFile)
     EXPECT_EQ(status(reports), "report run successfully of " + families);
     ASSERT_TRUE(reports.engine().previewWindow());
     EXPECT_EQ(reports.engine().previewWindow()->windowTitle(), "Bursalix Report Screen");
+    QDir().mkpath(bx::test::screensDir());
+    EXPECT_TRUE(reports.engine().previewWindow()->grab().save(bx::test::screensDir() + "/frm_Reports preview.png"));
     reports.engine().previewWindow()->close();
 
     const QString pdf = scratch.file("printed.pdf");
