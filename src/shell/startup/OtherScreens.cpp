@@ -3,6 +3,7 @@
 #include "activities/registers/ExamRegisterScreen.h"
 #include "activities/registers/ExamScreen.h"
 #include "activities/registers/RegisterScreen.h"
+#include "activities/results/ExamTimes.h"
 #include "activities/terms/TermDates.h"
 #include "billing/reports/screen/ReportsScreen.h"
 #include "database/screens/DBChange.h"
@@ -62,7 +63,7 @@ const QHash<QString, ScreenLoader> &programLoaders()
         {QStringLiteral("frm_Dates"), load<frm_Dates>},
         {QStringLiteral("frm_Exam"), load<frm_Exam>},
         {QStringLiteral("frm_ExamRegister"), load<frm_ExamRegister>},
-        {QStringLiteral("frm_ExamTimes"), nullptr},
+        {QStringLiteral("frm_ExamTimes"), load<frm_ExamTimes>},
         // Invoicing, receipts and reports
         {QStringLiteral("frm_Standard_Text"), nullptr},
         {QStringLiteral("frm_Report_Params"), nullptr},
