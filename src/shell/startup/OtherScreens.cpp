@@ -9,6 +9,7 @@
 #include "billing/invoices/InvoicesScreen.h"
 #include "billing/messages/StandardTextScreen.h"
 #include "billing/receipts/ReceiptsScreen.h"
+#include "billing/reports/screen/ReportsScreen.h"
 #include "database/screens/DBChange.h"
 #include "database/screens/DBControl.h"
 #include "database/screens/DbStats.h"
@@ -42,6 +43,13 @@ bx::forms::Screen *loadInvoices()
     return load<frm_Invoices>();
 }
 
+// The reports screen opens the selection screen through these same loaders.
+bx::forms::Screen *loadReports()
+{
+    frm_Reports::setScreenLoader(loadScreen);
+    return load<frm_Reports>();
+}
+
 // Every screen that start-up and the main menu open. A screen that is not
 // written yet has no loader: when it is, put load<its class> in its place
 // (and link its library into bx_startup).
@@ -71,7 +79,7 @@ const QHash<QString, ScreenLoader> &programLoaders()
         // Invoicing, receipts and reports
         {QStringLiteral("frm_Standard_Text"), load<frm_Standard_Text>},
         {QStringLiteral("frm_Report_Params"), nullptr},
-        {QStringLiteral("frm_Reports"), nullptr},
+        {QStringLiteral("frm_Reports"), loadReports},
         {QStringLiteral("frm_Receipts"), load<frm_Receipts>},
         {QStringLiteral("frm_Invoices"), loadInvoices},
         {QStringLiteral("frm_Auto_Invoice"), nullptr},
