@@ -1,6 +1,7 @@
 #include "shell/startup/OtherScreens.h"
 
 #include "activities/terms/TermDates.h"
+#include "billing/invoicing/AutoInvoice.h"
 #include "database/screens/DBChange.h"
 #include "database/screens/DBControl.h"
 #include "database/screens/DbStats.h"
@@ -58,7 +59,7 @@ const QHash<QString, ScreenLoader> &programLoaders()
         {QStringLiteral("frm_Reports"), nullptr},
         {QStringLiteral("frm_Receipts"), nullptr},
         {QStringLiteral("frm_Invoices"), nullptr},
-        {QStringLiteral("frm_Auto_Invoice"), nullptr},
+        {QStringLiteral("frm_Auto_Invoice"), load<frm_Auto_Invoice>},
     };
     return loaders;
 }
