@@ -23,13 +23,16 @@ bool sameDatabaseFile(const QString &a, const QString &b)
 {
     if (a.isEmpty() || b.isEmpty())
         return false;
-    return realFile(a) == realFile(b);
+    // Two names of one file (a hard link) are the same file; a name of no file
+    // is compared as a path.
+    return engine::sameFile(a, b) || realFile(a) == realFile(b);
 }
 
 QStringList sideFiles(const QString &databasePath)
 {
-    return {engine::lockFilePath(databasePath), databasePath + QStringLiteral("-journal"),
-            databasePath + QStringLiteral("-wal"), databasePath + QStringLiteral("-shm")};
+    QStringList files = engine::journalFilePaths(databasePath);
+    files.prepend(engine::lockFilePath(databasePath));
+    return files;
 }
 
 QStringList existingSideFiles(const QString &databasePath)

@@ -8,7 +8,10 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -17,6 +20,10 @@ namespace bx::engine {
 namespace {
 
 constexpr int kApplicationId = 0x42584442; // "BXDB": marks files this program created
+// The order of the text collation that a file's indexes were built in (kept
+// as the file's user version): 2 sorts letters with a stroke or a ligature
+// beside their base letters.
+constexpr int kCollationVersion = 2;
 
 bool equalNames(const QString &a, const QString &b)
 {
@@ -51,6 +58,32 @@ void execRaw(sqlite3 *db, const char *sql)
     }
 }
 
+// Indexes built in an older order of the text collation would no longer find
+// their rows: they are rebuilt once, in one transaction with the new mark.
+void reindexForCollation(sqlite3 *db)
+{
+    sqlite3_stmt *statement = nullptr;
+    int version = kCollationVersion;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        version = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    if (version >= kCollationVersion)
+        return;
+    execRaw(db, "BEGIN IMMEDIATE");
+    try {
+        execRaw(db, (QStringLiteral("REINDEX \"%1\"; PRAGMA user_version = %2;")
+                         .arg(QLatin1String(sql::kTextCollation))
+                         .arg(kCollationVersion))
+                        .toUtf8()
+                        .constData());
+        execRaw(db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 // Turns SQLite's open failures into the engine's numbers.
 [[noreturn]] void raiseOpenFailure(const SqliteFailure &failure, const QString &path)
 {
@@ -79,11 +112,14 @@ QString captured(const QString &message, const QString &pattern)
 
 // ---------------------------------------------------------------- workspace state
 
-std::shared_ptr<Connection> WorkspaceState::connectionFor(const QString &canonicalPath) const
+std::shared_ptr<Connection> WorkspaceState::connectionFor(const QString &path) const
 {
+    const std::optional<FileIdentity> identity = fileIdentity(path);
+    if (!identity)
+        return nullptr;
     for (const auto &weak : connections) {
         auto connection = weak.lock();
-        if (connection && connection->isOpen() && connection->canonicalPath() == canonicalPath)
+        if (connection && connection->isOpen() && connection->identity() == *identity)
             return connection;
     }
     return nullptr;
@@ -115,12 +151,79 @@ QString lockFilePath(const QString &databasePath)
     return info.dir().filePath(stem + QStringLiteral(".ldb"));
 }
 
+QStringList journalFilePaths(const QString &databasePath)
+{
+    return {databasePath + QStringLiteral("-journal"), databasePath + QStringLiteral("-wal"),
+            databasePath + QStringLiteral("-shm")};
+}
+
+bool databaseNameTaken(const QString &path)
+{
+    QStringList names = journalFilePaths(path);
+    names.prepend(path);
+    for (const QString &name : names) {
+        const QFileInfo info(name);
+        if (info.exists() || info.isSymLink())
+            return true;
+    }
+    return false;
+}
+
+std::optional<FileIdentity> fileIdentity(const QString &path)
+{
+    struct stat status {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(status.st_dev), quint64(status.st_ino)};
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const std::optional<FileIdentity> first = fileIdentity(a);
+    return first && first == fileIdentity(b);
+}
+
 // ---------------------------------------------------------------- open, create, close
 
-Connection::Connection(sqlite3 *db, QString canonicalPath, QString lockPath, bool ownsLock,
+namespace {
+
+constexpr int kLockFileUnwritable = -2;
+constexpr char kLockFileText[] = "Bursalix lock file\n";
+
+// The lock file is ours while we hold a lock on it. One that our program left
+// when it was killed is held by nobody and is taken over (and removed at
+// close); one held by a live connection, or a file of the same name that is
+// not ours, is left alone. Returns the held descriptor, -1 when the file is
+// not ours, or kLockFileUnwritable.
+int takeLockFile(const QString &lockPath)
+{
+    const QByteArray name = QFile::encodeName(lockPath);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)   // another user's lock file is no reason to refuse the database
+        return errno == EACCES && ::access(name.constData(), F_OK) == 0 ? -1 : kLockFileUnwritable;
+    const qint64 textSize = qint64(sizeof kLockFileText) - 1;
+    bool ours = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    struct stat status {};
+    if (ours && ::fstat(fd, &status) == 0 && status.st_size == 0) {
+        ours = ::write(fd, kLockFileText, size_t(textSize)) == textSize;
+    } else if (ours) {
+        char text[sizeof kLockFileText] = {};
+        ours = status.st_size == textSize && ::pread(fd, text, size_t(textSize), 0) == textSize
+               && std::memcmp(text, kLockFileText, size_t(textSize)) == 0;
+    }
+    if (!ours) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+Connection::Connection(sqlite3 *db, QString canonicalPath, FileIdentity identity, QString lockPath, int lockFd,
                        std::shared_ptr<WorkspaceState> state)
-    : m_db(db), m_canonicalPath(std::move(canonicalPath)), m_lockPath(std::move(lockPath)),
-      m_ownsLock(ownsLock), m_state(std::move(state))
+    : m_db(db), m_canonicalPath(std::move(canonicalPath)), m_identity(identity), m_lockPath(std::move(lockPath)),
+      m_lockFd(lockFd), m_state(std::move(state))
 {
 }
 
@@ -133,14 +236,14 @@ std::shared_ptr<Connection> Connection::attach(sqlite3 *db, const QString &path,
                                                const std::shared_ptr<WorkspaceState> &state)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
-    const QString lockPath = lockFilePath(canonical);
-    const QByteArray lockName = QFile::encodeName(lockPath);
-    const int fd = ::open(lockName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST)
+    const std::optional<FileIdentity> identity = fileIdentity(canonical);
+    if (!identity)
         raise(err::CannotOpenFile, path); // the caller closes db
-    if (fd >= 0)
-        ::close(fd);
-    auto connection = std::shared_ptr<Connection>(new Connection(db, canonical, lockPath, fd >= 0, state));
+    const QString lockPath = lockFilePath(canonical);
+    const int fd = takeLockFile(lockPath);
+    if (fd == kLockFileUnwritable)
+        raise(err::CannotOpenFile, path); // the caller closes db
+    auto connection = std::shared_ptr<Connection>(new Connection(db, canonical, *identity, lockPath, fd, state));
     state->connections.push_back(connection);
     return connection;
 }
@@ -175,6 +278,7 @@ std::shared_ptr<Connection> Connection::open(const QString &path, const std::sha
         execRaw(db, "PRAGMA foreign_keys = ON");
         execRaw(db, "PRAGMA journal_mode = DELETE");
         sqlite3_busy_timeout(db, 2000);
+        reindexForCollation(db);
         return attach(db, path, state);
     } catch (const SqliteFailure &failure) {
         sqlite3_close_v2(db);
@@ -187,8 +291,7 @@ std::shared_ptr<Connection> Connection::open(const QString &path, const std::sha
 
 std::shared_ptr<Connection> Connection::create(const QString &path, const std::shared_ptr<WorkspaceState> &state)
 {
-    const QFileInfo info(path);
-    if (info.exists() || info.isSymLink())
+    if (databaseNameTaken(path))
         raise(err::DatabaseExists);
     // Exclusive: the file is made here or not at all, so an existing one is never touched.
     const QByteArray name = QFile::encodeName(path);
@@ -211,6 +314,7 @@ std::shared_ptr<Connection> Connection::create(const QString &path, const std::s
         execRaw(db, "PRAGMA journal_mode = DELETE");
         execRaw(db, "PRAGMA foreign_keys = ON");
         execRaw(db, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId).toUtf8().constData());
+        execRaw(db, QStringLiteral("PRAGMA user_version = %1").arg(kCollationVersion).toUtf8().constData());
         execRaw(db, QStringLiteral("CREATE TABLE %1 (Name TEXT COLLATE %2 PRIMARY KEY, SqlText TEXT NOT NULL)")
                         .arg(QLatin1String(kQueryDefTable), QLatin1String(sql::kTextCollation))
                         .toUtf8()
@@ -246,9 +350,11 @@ void Connection::close()
     m_db = nullptr;
     if (inTransaction)
         m_state->transactionLost();
-    if (m_ownsLock)
+    if (m_lockFd >= 0) {
         QFile::remove(m_lockPath);
-    m_ownsLock = false;
+        ::close(m_lockFd);
+    }
+    m_lockFd = -1;
     m_translations.clear();
     m_tables.clear();
 }
@@ -302,6 +408,12 @@ void Connection::rollbackLevel(int level)
     if (m_levels.empty() || m_levels.back() != level)
         return;
     m_levels.pop_back();
+    if (m_levels.empty()) {
+        // The outermost level: a plain rollback, which needs no lock. Releasing
+        // the savepoint would be a commit, and another reader can refuse that.
+        exec(QStringLiteral("ROLLBACK"));
+        return;
+    }
     exec(QStringLiteral("ROLLBACK TO bx_tx%1").arg(level));
     exec(QStringLiteral("RELEASE bx_tx%1").arg(level));
 }

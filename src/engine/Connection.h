@@ -17,6 +17,28 @@ namespace bx::engine {
 class Connection;
 class Database;
 
+// The lock file beside a database file: its extension replaced by "ldb".
+QString lockFilePath(const QString &databasePath);
+
+// The files SQLite may keep beside a database file while it is in use, or
+// leave behind after a crash: "-journal", "-wal" and "-shm".
+QStringList journalFilePaths(const QString &databasePath);
+
+// A name that a new database file may not take: a file, a link, or a journal
+// left beside the name (SQLite would replay it into the new file).
+bool databaseNameTaken(const QString &path);
+
+// The identity of a file on its device (links followed); none for a path
+// that names no file. Two names are the same file when their identities match.
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+std::optional<FileIdentity> fileIdentity(const QString &path);
+bool sameFile(const QString &a, const QString &b);
+
 // What a workspace shares with its connections: the error list, the
 // transaction level and the one connection of each open file.
 struct WorkspaceState
@@ -26,7 +48,7 @@ struct WorkspaceState
     std::vector<std::weak_ptr<Connection>> connections;
     std::vector<std::weak_ptr<Database>> databases;   // the open handles, in the order opened
 
-    std::shared_ptr<Connection> connectionFor(const QString &canonicalPath) const;
+    std::shared_ptr<Connection> connectionFor(const QString &path) const;   // the same file, by identity
     std::vector<std::shared_ptr<Connection>> liveConnections() const;
     void transactionLost();   // SQLite ended a transaction by itself
 };
@@ -58,6 +80,7 @@ public:
     void ensureOpen() const;              // 3420 once closed
     sqlite3 *db() const { return m_db; }
     QString canonicalPath() const { return m_canonicalPath; }
+    FileIdentity identity() const { return m_identity; }
     ErrorList &errors() const { return m_state->errors; }
     WorkspaceState &workspace() const { return *m_state; }
 
@@ -141,7 +164,7 @@ public:
     QStringList primaryKey(const QString &table) const;
 
 private:
-    Connection(sqlite3 *db, QString canonicalPath, QString lockPath, bool ownsLock,
+    Connection(sqlite3 *db, QString canonicalPath, FileIdentity identity, QString lockPath, int lockFd,
                std::shared_ptr<WorkspaceState> state);
     static std::shared_ptr<Connection> attach(sqlite3 *db, const QString &path,
                                               const std::shared_ptr<WorkspaceState> &state);
@@ -154,8 +177,9 @@ private:
 
     sqlite3 *m_db = nullptr;
     QString m_canonicalPath;
+    FileIdentity m_identity;
     QString m_lockPath;
-    bool m_ownsLock = false;
+    int m_lockFd = -1;   // held (locked) while this connection owns the lock file
     std::shared_ptr<WorkspaceState> m_state;
     std::vector<int> m_levels;
     mutable QHash<QString, sql::Translation> m_translations;
@@ -173,7 +197,6 @@ private:
 
 inline constexpr const char *kQueryDefTable = "BxQueryDefs";
 
-// The lock file beside a database file: its extension replaced by "ldb".
-QString lockFilePath(const QString &databasePath);
+
 
 } // namespace bx::engine

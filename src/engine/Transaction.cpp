@@ -24,9 +24,10 @@ void ScopedTransaction::commit()
 {
     if (!m_open)
         return;
-    m_open = false;
+    // A refused commit leaves the level open, to be rolled back when the scope goes.
     if (m_workspace.transactionLevel() == m_level)
         m_workspace.commitTransaction();
+    m_open = false;
 }
 
 void ScopedTransaction::rollback()

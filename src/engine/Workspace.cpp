@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -17,15 +18,37 @@ namespace bx::engine {
 namespace {
 
 // A file beside the target, made empty and exclusively, that becomes the target once complete.
-QString makeTemporaryBeside(const QString &target)
+// A temporary file beside the target, with the access rights the file will
+// have once it takes the target's name.
+QString makeTemporaryBeside(const QString &target, mode_t mode)
 {
     const QFileInfo info(target);
     QByteArray pattern = QFile::encodeName(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         raise(errno == ENOENT || errno == ENOTDIR ? err::InvalidPath : err::CannotOpenFile, target);
+    const bool modeSet = ::fchmod(fd, mode) == 0;
     ::close(fd);
+    if (!modeSet) {
+        ::unlink(pattern.constData());
+        raise(err::CannotOpenFile, target);
+    }
     return QFile::decodeName(pattern);
+}
+
+// The rights of a new file of this user: read and write as the umask allows.
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// The rights a file has now (for a file that is replaced by a rebuilt one).
+mode_t modeOf(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : newFileMode();
 }
 
 bool syncPath(const QString &path, bool directory)
@@ -68,7 +91,7 @@ sqlite3 *openClosedFile(const WorkspaceState &state, const QString &path)
         raise(err::FileNotFound, path);
     if (!info.isFile())
         raise(err::InvalidPath, path);
-    if (state.connectionFor(info.canonicalFilePath()))
+    if (state.connectionFor(path))
         raise(err::FileInUse, path);
     if (!QFile(path).open(QIODevice::ReadOnly))
         raise(err::CannotOpenFile, path);
@@ -139,8 +162,7 @@ Workspace &Workspace::defaultWorkspace()
 std::shared_ptr<Database> Workspace::openDatabase(const QString &path)
 {
     return recording(m_state->errors, [&] {
-        const QFileInfo info(path);
-        std::shared_ptr<Connection> connection = info.exists() ? m_state->connectionFor(info.canonicalFilePath()) : nullptr;
+        std::shared_ptr<Connection> connection = m_state->connectionFor(path);
         if (!connection)
             connection = Connection::open(path, m_state);
         auto database = std::shared_ptr<Database>(new Database(path, connection));
@@ -171,9 +193,8 @@ QList<std::shared_ptr<Database>> Workspace::databases() const
 
 std::shared_ptr<Database> Workspace::database(const QString &path) const
 {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
     for (const auto &database : databases())
-        if (database->name() == path || (!canonical.isEmpty() && QFileInfo(database->name()).canonicalFilePath() == canonical))
+        if (database->name() == path || sameFile(database->name(), path))
             return database;
     return nullptr;
 }
@@ -278,14 +299,14 @@ void Workspace::compactDatabase(const QString &source, const QString &target)
 {
     recording(m_state->errors, [&] {
         const QFileInfo targetInfo(target);
-        if (targetInfo.exists() || targetInfo.isSymLink())
+        if (databaseNameTaken(target))
             raise(err::DatabaseExists);
         if (!targetInfo.absoluteDir().exists())
             raise(err::InvalidPath, target);
         sqlite3 *db = openClosedFile(*m_state, source);
         QString temporary;
         try {
-            temporary = makeTemporaryBeside(target);
+            temporary = makeTemporaryBeside(target, newFileMode());
             if (!vacuumInto(db, temporary)) {
                 const int code = sqlite3_errcode(db);
                 raise(code == SQLITE_CORRUPT ? err::CorruptDatabase
@@ -323,7 +344,7 @@ RepairResult Workspace::repairDatabase(const QString &path)
         // Rebuilt through a temporary file; the damaged original is kept, never overwritten.
         QString temporary;
         try {
-            temporary = makeTemporaryBeside(path);
+            temporary = makeTemporaryBeside(path, modeOf(path));
         } catch (...) {
             sqlite3_close_v2(db);
             throw;

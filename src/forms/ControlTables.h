@@ -1,6 +1,7 @@
 #pragma once
 #include <QtGlobal>
 #include <optional>
+#include <span>
 
 // The tables from which a screen is built. Positions and sizes are in twips
 // (15 twips a pixel), as the screens were designed; texts are UTF-8.
@@ -24,6 +25,8 @@ enum class Kind {
     DriveList,
     FolderList,
     FileList,
+    DataGrid,     // rows of a data control, with an ordered selection (DataGrid.h)
+    TabControl,   // tabs whose controls name it as container and give their tab (TabControl.h)
 };
 
 enum Alignment : int { AlignLeft = 0, AlignRight = 1, AlignCenter = 2 };
@@ -38,6 +41,16 @@ enum SystemColour : quint32 {
     WindowText = 0x80000008,
     ButtonFace = 0x8000000F,
     ButtonText = 0x80000012,
+};
+
+// One column of a data grid.
+struct GridColumn
+{
+    const char *caption = "";
+    const char *field = "";      // the column of the rows it shows; "" shows nothing
+    int width = 0;               // twips; 0 the grid's default width
+    bool visible = true;         // a hidden column is still read by code (an id, a key)
+    const char *format = "";     // "Medium Date", "Long Date", "Currency", "Fixed", "0.00", ...; "" plainly
 };
 
 struct ControlSpec
@@ -79,6 +92,12 @@ struct ControlSpec
     bool bold = false;
     std::optional<quint32> backColour{}; // unset: the kind's own (a label is transparent)
     std::optional<quint32> foreColour{};
+    std::span<const GridColumn> columns{}; // data grid
+    bool allowAddNew = false;    // data grid: a row at the end for a new row
+    bool allowDelete = false;    // data grid: Delete removes the current row
+    bool allowUpdate = false;    // data grid: cells can be edited
+    std::span<const char *const> tabs{};   // tab control: the tabs' captions (& marks the access key)
+    int tab = 0;                 // a control in a tab control: the tab it stands on
 };
 
 // A menu: entries with no parent stand on the menu bar; an entry that other

@@ -101,6 +101,7 @@ quint32 defaultBack(Kind kind)
     case Kind::DriveList:
     case Kind::FolderList:
     case Kind::FileList:
+    case Kind::DataGrid:
         return WindowBackground;
     default:
         return ButtonFace;
@@ -262,6 +263,7 @@ void Control::applyColours()
     case Kind::DriveList:
     case Kind::FolderList:
     case Kind::FileList:
+    case Kind::DataGrid:
         p.setColor(QPalette::Base, back);
         setFore(QPalette::Text);
         if (m_kind == Kind::ComboBox || m_kind == Kind::DriveList) {

@@ -59,15 +59,23 @@ void DataControl::refresh()
         m_rows->close();
         m_rows.reset();
     }
-    if (!m_database || !m_database->isOpen() || m_database->name() != m_databaseName)
-        m_database = engine::Workspace::defaultWorkspace().openDatabase(m_databaseName);
-    m_rows = m_database->openRecordset(m_recordSource, m_type, m_options | (m_readOnly ? engine::option::ReadOnly : 0));
+    try {
+        if (!m_database || !m_database->isOpen() || m_database->name() != m_databaseName)
+            m_database = engine::Workspace::defaultWorkspace().openDatabase(m_databaseName);
+        m_rows = m_database->openRecordset(m_recordSource, m_type,
+                                           m_options | (m_readOnly ? engine::option::ReadOnly : 0));
+    } catch (...) {
+        emit rowsReplaced();   // the old rows are gone in any case
+        throw;
+    }
+    emit rowsReplaced();
     currentChanged();
 }
 
 void DataControl::requery()
 {
     rows().requery();
+    emit rowsReplaced();
     currentChanged();
 }
 
@@ -76,6 +84,7 @@ void DataControl::setRecordset(std::unique_ptr<engine::Recordset> newRows)
     if (m_rows)
         m_rows->close();
     m_rows = std::move(newRows);
+    emit rowsReplaced();
     currentChanged();
 }
 
@@ -85,6 +94,7 @@ void DataControl::close()
         validateBefore(DataAction::Close);
         m_rows->close();
         m_rows.reset();
+        emit rowsReplaced();
     }
     // A closed control holds nothing on the file.
     m_database.reset();

@@ -164,6 +164,9 @@ public:
     static QString displayText(const QVariant &value);
 
 signals:
+    // The rows were opened, read again, replaced or closed; a reposition follows
+    // when there are rows. Bound grids redraw from them.
+    void rowsReplaced();
     void reposition();
     void validate(bx::forms::DataAction action, bool &save);
     void error(int number, int &response);

@@ -150,7 +150,8 @@ void Screen::addControl(const ControlSpec &spec)
         Control *container = control(QString::fromUtf8(spec.container));
         if (!container)
             qFatal("%s: container %s of %s is not declared above it", spec.name, spec.container, spec.name);
-        parent = container->widget();
+        parent = container->kind() == Kind::TabControl ? static_cast<TabControl *>(container)->containerFor(spec)
+                                                        : container->widget();
     }
     std::unique_ptr<Control> made;
     switch (spec.kind) {
@@ -168,6 +169,8 @@ void Screen::addControl(const ControlSpec &spec)
     case Kind::DriveList: made = std::make_unique<DriveList>(*this, spec, parent); break;
     case Kind::FolderList: made = std::make_unique<FolderList>(*this, spec, parent); break;
     case Kind::FileList: made = std::make_unique<FileList>(*this, spec, parent); break;
+    case Kind::DataGrid: made = std::make_unique<DataGrid>(*this, spec, parent); break;
+    case Kind::TabControl: made = std::make_unique<TabControl>(*this, spec, parent); break;
     }
     Control *c = made.get();
     const QString key = c->widget()->objectName();
@@ -273,6 +276,8 @@ ScrollBar *Screen::scrollBar(const QString &n, int i) const { return typed<Scrol
 DriveList *Screen::driveList(const QString &n, int i) const { return typed<DriveList>(n, i); }
 FolderList *Screen::folderList(const QString &n, int i) const { return typed<FolderList>(n, i); }
 FileList *Screen::fileList(const QString &n, int i) const { return typed<FileList>(n, i); }
+DataGrid *Screen::dataGrid(const QString &n, int i) const { return typed<DataGrid>(n, i); }
+TabControl *Screen::tabControl(const QString &n, int i) const { return typed<TabControl>(n, i); }
 
 std::vector<Control *> Screen::controlArray(const QString &name) const
 {

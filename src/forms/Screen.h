@@ -1,7 +1,9 @@
 #pragma once
 #include "forms/ControlTables.h"
 #include "forms/Controls.h"
+#include "forms/DataGrid.h"
 #include "forms/FileControls.h"
+#include "forms/TabControl.h"
 
 #include <QHash>
 #include <QRect>
@@ -92,6 +94,8 @@ public:
     DriveList *driveList(const QString &name, int index = -1) const;
     FolderList *folderList(const QString &name, int index = -1) const;
     FileList *fileList(const QString &name, int index = -1) const;
+    DataGrid *dataGrid(const QString &name, int index = -1) const;
+    TabControl *tabControl(const QString &name, int index = -1) const;
     // Every control in table order, and the members of one array by index.
     const std::vector<Control *> &controls() const { return m_order; }
     std::vector<Control *> controlArray(const QString &name) const;

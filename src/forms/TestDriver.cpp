@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -166,13 +169,13 @@ void TestDriver::leave(Screen &screen, const QString &name, int index)
         sendKey(QApplication::focusWidget(), Qt::Key_Tab, QStringLiteral("\t"));
 }
 
-void TestDriver::clickAt(QWidget *widget, QPoint at)
+void TestDriver::clickAt(QWidget *widget, QPoint at, Qt::KeyboardModifiers modifiers)
 {
     const QPointF local(at), global(widget->mapToGlobal(at));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, modifiers);
     QCoreApplication::sendEvent(widget, &press);
     settle();   // the focus has moved, and the field left is handled, before the click lands
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, modifiers);
     QCoreApplication::sendEvent(widget, &release);
     settle();
 }
@@ -276,6 +279,94 @@ void TestDriver::doubleClick(Screen &screen, const QString &name, const QString 
     list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     emit list->itemDoubleClicked(list->item(row));
     settle();
+}
+
+DataGrid *TestDriver::gridRow(Screen &screen, const QString &name, int row)
+{
+    Control *c = ready(screen, name, -1, false);
+    if (!c)
+        return nullptr;
+    auto *grid = dynamic_cast<DataGrid *>(c);
+    if (!grid) {
+        reportTestFailure(QStringLiteral("%1 is not a data grid").arg(describe(screen, name, -1)));
+        return nullptr;
+    }
+    QTableView *view = grid->view();
+    if (row < 0 || row >= view->model()->rowCount()) {
+        reportTestFailure(QStringLiteral("%1 has no row %2").arg(describe(screen, name, -1)).arg(row));
+        return nullptr;
+    }
+    int column = 0;
+    while (column < grid->columnCount() - 1 && view->isColumnHidden(column))
+        ++column;
+    view->scrollTo(view->model()->index(row, column));
+    settle();
+    return grid;
+}
+
+void TestDriver::selectRow(Screen &screen, const QString &name, int row, Qt::KeyboardModifiers modifiers)
+{
+    if (DataGrid *grid = gridRow(screen, name, row)) {
+        QHeaderView *selectors = grid->view()->verticalHeader();
+        const QPoint at(selectors->width() / 2, selectors->sectionViewportPosition(row) + selectors->sectionSize(row) / 2);
+        clickAt(selectors->viewport(), at, modifiers);
+    }
+}
+
+void TestDriver::clickCell(Screen &screen, const QString &name, int row, int column, Qt::KeyboardModifiers modifiers)
+{
+    DataGrid *grid = gridRow(screen, name, row);
+    if (!grid)
+        return;
+    QTableView *view = grid->view();
+    const QModelIndex cell = view->model()->index(row, column);
+    if (!cell.isValid() || view->isColumnHidden(column)) {
+        reportTestFailure(QStringLiteral("%1 shows no column %2").arg(describe(screen, name, -1)).arg(column));
+        return;
+    }
+    view->scrollTo(cell);
+    clickAt(view->viewport(), view->visualRect(cell).center(), modifiers);
+}
+
+void TestDriver::clickHeader(Screen &screen, const QString &name, int column)
+{
+    Control *c = ready(screen, name, -1, false);
+    auto *grid = dynamic_cast<DataGrid *>(c);
+    if (!grid || column < 0 || column >= grid->columnCount() || grid->view()->isColumnHidden(column)) {
+        reportTestFailure(QStringLiteral("%1 shows no column head %2").arg(describe(screen, name, -1)).arg(column));
+        return;
+    }
+    QHeaderView *heads = grid->view()->horizontalHeader();
+    clickAt(heads->viewport(), QPoint(heads->sectionViewportPosition(column) + heads->sectionSize(column) / 2,
+                                      heads->height() / 2));
+}
+
+void TestDriver::editCell(Screen &screen, const QString &name, int row, int column, const QString &text)
+{
+    clickCell(screen, name, row, column);
+    auto *grid = dynamic_cast<DataGrid *>(screen.control(name));
+    if (!grid || grid->row() != row)
+        return;   // the click was refused (a row kept for correction): nothing to edit
+    sendKey(grid->view(), Qt::Key_F2, QString());
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    if (!editor || !grid->widget()->isAncestorOf(editor)) {
+        reportTestFailure(QStringLiteral("%1: cell %2, %3 is not editable").arg(describe(screen, name, -1)).arg(row).arg(column));
+        return;
+    }
+    editor->selectAll();
+    for (const QChar c : text)
+        sendKey(QApplication::focusWidget(), keyFor(c), QString(c), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+    sendKey(QApplication::focusWidget(), Qt::Key_Return, QStringLiteral("\r"));
+}
+
+QString TestDriver::cellText(Screen &screen, const QString &name, int row, int column)
+{
+    auto *grid = dynamic_cast<DataGrid *>(find(screen, name));
+    if (!grid) {
+        reportTestFailure(QStringLiteral("%1 is not a data grid").arg(describe(screen, name, -1)));
+        return {};
+    }
+    return grid->cellText(row, column);
 }
 
 void TestDriver::whenModal(std::function<void(Screen &)> action)

@@ -57,6 +57,17 @@ public:
     bool chooseData(Screen &screen, const QString &name, qint64 itemData, int index = -1);
     // Double-clicks an entry of a list (a folder list opens it).
     void doubleClick(Screen &screen, const QString &name, const QString &entry, int index = -1);
+    // Data grids. A click on a row's record selector (a plain click selects
+    // the row alone; Ctrl adds or removes it; Shift adds the range), or on a
+    // cell; a click on a column head; a cell edited as the user does it
+    // (click, F2, the old text replaced by typing, Enter: the cell's edit ends,
+    // the row is left only by a later move); a cell's text as shown.
+    // Keys (Delete, the arrows, Esc) go through pressKey.
+    void selectRow(Screen &screen, const QString &name, int row, Qt::KeyboardModifiers modifiers = {});
+    void clickCell(Screen &screen, const QString &name, int row, int column, Qt::KeyboardModifiers modifiers = {});
+    void clickHeader(Screen &screen, const QString &name, int column);
+    void editCell(Screen &screen, const QString &name, int row, int column, const QString &text);
+    QString cellText(Screen &screen, const QString &name, int row, int column);
     // Runs action inside the next modal loop, once the modal screen is up; a
     // modal screen that the action leaves open is reported and hidden.
     void whenModal(std::function<void(Screen &)> action);
@@ -68,7 +79,8 @@ public:
 private:
     Control *ready(Screen &screen, const QString &name, int index, bool needsFocus);
     void sendKey(QWidget *target, Qt::Key key, const QString &text, Qt::KeyboardModifiers modifiers = {});
-    void clickAt(QWidget *widget, QPoint at);
+    void clickAt(QWidget *widget, QPoint at, Qt::KeyboardModifiers modifiers = {});
+    DataGrid *gridRow(Screen &screen, const QString &name, int row);
     int m_modalActions = 0;
     int m_modalActionsRun = 0;
     ScriptedMessages m_messages;

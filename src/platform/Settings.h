@@ -1,4 +1,6 @@
 #pragma once
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace bx::platform {
@@ -10,8 +12,14 @@ namespace bx::platform {
 // The value of key, or defaultValue when the key does not exist.
 QString readSetting(const QString &key, const QString &defaultValue = QString());
 
-// Writes one value and makes sure that it reached the store. On failure
-// returns false and, when asked, the reason (a number and a text).
+// Writes values as one change of the store: the store's file is replaced whole,
+// and only once the new file has reached the disk, so that it holds every
+// value or none of them. On failure returns false and, when asked, the reason
+// (a number and a text).
+bool writeSettings(const QList<QPair<QString, QString>> &values, int *errorNumber = nullptr,
+                   QString *errorText = nullptr);
+
+// One value, as writeSettings.
 bool writeSetting(const QString &key, const QString &value, int *errorNumber = nullptr,
                   QString *errorText = nullptr);
 

@@ -8,11 +8,11 @@
 
 namespace {
 
-bool writeKey(const QString &key, const QString &value, Pending_Error &error)
+bool writeKeys(const QList<QPair<QString, QString>> &values, Pending_Error &error)
 {
     int number = 0;
     QString text;
-    if (bx::platform::writeSetting(key, value, &number, &text))
+    if (bx::platform::writeSettings(values, &number, &text))
         return true;
     error = Pending_Error{number, text};
     return false;
@@ -105,22 +105,25 @@ qint16 Save_Default_Values(const QString &reportDir, const QString &reportFormat
         {"$CA", activityInvoiceScript, record.Activity_Invoice_Script},
         {"$CC", courseCostsScript, record.Course_Costs_Script},
     };
-    for (const auto &write : writes) {
-        Pending_Error error;
-        if (!writeKey(QString::fromLatin1(write.key), write.value, error)) {
-            Report_Error(0, QStringLiteral("Could NOT replace default values "), 16, QStringLiteral("globals"),
-                         QString(), error);
-            return bx::kFalse16;
-        }
-        write.field = write.value;
+    // One change of the store: every value is written, or none.
+    QList<QPair<QString, QString>> values;
+    for (const auto &write : writes)
+        values.append({QString::fromLatin1(write.key), write.value});
+    Pending_Error error;
+    if (!writeKeys(values, error)) {
+        Report_Error(0, QStringLiteral("Could NOT replace default values "), 16, QStringLiteral("globals"),
+                     QString(), error);
+        return bx::kFalse16;
     }
+    for (const auto &write : writes)
+        write.field = write.value;
     return bx::kTrue16;
 }
 
 qint16 Save_Default_Database(const QString &path)
 {
     Pending_Error error;
-    if (!writeKey(QStringLiteral("$DF"), path, error)) {
+    if (!writeKeys({{QStringLiteral("$DF"), path}}, error)) {
         Report_Error(0, QStringLiteral("Could NOT replace database key "), 16, QStringLiteral("globals"),
                      QString(), error);
         return bx::kFalse16;

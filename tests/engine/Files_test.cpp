@@ -1,7 +1,10 @@
 #include "EngineTestSupport.h"
+#include "engine/Connection.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstring>
+#include <unistd.h>
 
 namespace bx::engine::test {
 
@@ -128,6 +131,95 @@ TEST_F(FilesTest, EachFailedCallReplacesTheErrorListAndSuccessLeavesItAlone)
     EXPECT_EQ(workspace.errors().last().number, err::NoTransaction);
     EXPECT_EQ(workspace.errors().last().description,
               "You tried to commit or rollback a transaction without first beginning a transaction.");
+}
+
+TEST_F(FilesTest, ALockFileLeftByAKilledRunIsTakenOverAndRemovedAtClose)
+{
+    db->close();
+    const QString lock = dir.file("school.ldb");
+    for (const QByteArray &left : {QByteArray("Bursalix lock file\n"), QByteArray()}) {
+        writeFile(lock, left);   // held by nobody: its run is gone
+        auto reopened = workspace.openDatabase(path);
+        reopened->close();
+        EXPECT_FALSE(QFileInfo::exists(lock)) << left.constData();
+    }
+}
+
+TEST_F(FilesTest, ALockFileHeldByAnotherLiveConnectionStays)
+{
+    Workspace other;
+    auto second = other.openDatabase(path);   // the lock file is the first connection's
+    second->close();
+    EXPECT_TRUE(QFileInfo::exists(dir.file("school.ldb")));
+    db->close();
+    EXPECT_FALSE(QFileInfo::exists(dir.file("school.ldb")));
+}
+
+TEST_F(FilesTest, AHardLinkToTheOpenFileIsTheSameFile)
+{
+    const QString link = dir.file("linked.mdb");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+    EXPECT_TRUE(sameFile(path, link));
+    EXPECT_FALSE(sameFile(path, dir.file("missing.mdb")));
+    EXPECT_EQ(workspace.database(link), db);
+    // An open under the other name shares the connection, so it sees pending rows.
+    workspace.beginTransaction();
+    db->execute("DELETE FROM Pupils", 160);
+    auto viaLink = workspace.openDatabase(link);
+    EXPECT_EQ(viaLink->handle(), db->handle());
+    EXPECT_EQ(viaLink->openRecordset("Pupils")->recordCount(), 0);
+    workspace.rollbackTransaction();
+    EXPECT_EQ(errorNumberOf([&] { workspace.compactDatabase(link, dir.file("copy.mdb")); }), err::FileInUse);
+}
+
+TEST_F(FilesTest, ANewFileIsNeverMadeBesideAStaleJournal)
+{
+    db->close();
+    for (const char *side : {"-journal", "-wal", "-shm"}) {
+        const QString target = dir.file("new.mdb");
+        writeFile(target + QLatin1String(side), "left by a crash of another file of this name");
+        EXPECT_EQ(errorNumberOf([&] { workspace.createDatabase(target); }), err::DatabaseExists) << side;
+        EXPECT_EQ(errorNumberOf([&] { workspace.compactDatabase(path, target); }), err::DatabaseExists) << side;
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_EQ(fileBytes(target + QLatin1String(side)), QByteArray("left by a crash of another file of this name"));
+        QFile::remove(target + QLatin1String(side));
+    }
+}
+
+} // namespace bx::engine::test
+
+namespace bx::engine::test {
+
+// A file whose indexes were built in the text collation's older order (here:
+// plain byte order, as such letters were sorted) has them rebuilt once at open.
+TEST_F(FilesTest, IndexesOfAnOlderCollationOrderAreRebuiltAtOpen)
+{
+    db->execute("CREATE TABLE Names (N TEXT(30) CONSTRAINT Names_PK PRIMARY KEY)", 160);
+    db->close();
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+    sqlite3_create_collation(raw, "BX_NOCASE", SQLITE_UTF8, nullptr,
+                             [](void *, int n1, const void *a, int n2, const void *b) {
+                                 const int c = std::memcmp(a, b, size_t(std::min(n1, n2)));
+                                 return c != 0 ? c : n1 - n2;
+                             });
+    for (const char *name : {"Zeta", "Oscar", "\xc3\x98stergaard", "Ovid", "\xc3\x86gir", "Afton", "Pia"}) {
+        sqlite3_stmt *insert = nullptr;
+        sqlite3_prepare_v2(raw, "INSERT INTO Names (N) VALUES (?)", -1, &insert, nullptr);
+        sqlite3_bind_text(insert, 1, name, -1, SQLITE_STATIC);
+        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_finalize(insert);
+    }
+    sqlite3_exec(raw, "PRAGMA user_version = 0", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+
+    auto reopened = workspace.openDatabase(path);
+    EXPECT_EQ(reopened->openRecordset(QString::fromUtf8("SELECT * FROM Names WHERE N = '\xc3\xb8STERGAARD'"))->recordCount(), 1);
+    sqlite3_stmt *check = nullptr;
+    sqlite3_prepare_v2(reopened->handle(), "PRAGMA integrity_check", -1, &check, nullptr);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
 }
 
 } // namespace bx::engine::test

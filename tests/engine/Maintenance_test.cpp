@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace bx::engine::test {
 
@@ -99,6 +100,29 @@ TEST_F(MaintenanceTest, AFileBeyondRepairIsLeftUntouched)
 TEST_F(MaintenanceTest, RepairRefusesAnOpenFile)
 {
     EXPECT_EQ(errorNumberOf([&] { workspace.repairDatabase(path); }), err::FileInUse);
+}
+
+// Others in the office group open the school file too: a repaired file keeps
+// the original's rights, and a copy gets those of any new file of the user.
+TEST_F(MaintenanceTest, ARepairedFileKeepsItsRightsAndACopyGetsTheUsersOwn)
+{
+    db->execute("CREATE INDEX Pupil_Names ON Pupils (Pupil_FirstName)", 160);
+    const qint64 indexPage = rootPageOf("Pupil_Names");
+    db->close();
+    const auto modeOf = [](const QString &file) {
+        struct stat status {};
+        ::stat(QFile::encodeName(file).constData(), &status);
+        return status.st_mode & 07777;
+    };
+    const mode_t oldMask = ::umask(0002);
+    ::chmod(QFile::encodeName(path).constData(), 0664);
+    workspace.compactDatabase(path, dir.file("copy.mdb"));
+    EXPECT_EQ(modeOf(dir.file("copy.mdb")), 0664u);
+    ::chmod(QFile::encodeName(path).constData(), 0660);
+    damagePage(indexPage);
+    ASSERT_EQ(workspace.repairDatabase(path).outcome, RepairOutcome::Rebuilt);
+    EXPECT_EQ(modeOf(path), 0660u);
+    ::umask(oldMask);
 }
 
 } // namespace bx::engine::test

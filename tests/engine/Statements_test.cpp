@@ -86,3 +86,22 @@ TEST_F(StatementsTest, TextComparesWithoutRegardToCase)
 }
 
 } // namespace bx::engine::test
+
+namespace bx::engine::test {
+
+// 0.1 + 0.2 is not 0.3 in floating point; in money it is.
+TEST_F(StatementsTest, MoneyArithmeticIsExactWhereverItIsComparedOrStored)
+{
+    db->execute("CREATE TABLE Amounts (A CURRENCY, B CURRENCY, C CURRENCY)", 160);
+    db->execute("INSERT INTO Amounts (A, B) VALUES (0.1, 0.2)", 160);
+    for (const char *where : {"A + B = 0.3", "A * 3 = 0.3", "B - A = 0.1", "A + B - 0.3 = 0", "A + A + A = B + A",
+                              "(A + B) * 10 = 3"})
+        EXPECT_EQ(db->openRecordset(QStringLiteral("SELECT * FROM Amounts WHERE ") + QLatin1String(where))->recordCount(),
+                  1)
+            << where;
+    db->execute("UPDATE Amounts SET C = A + B", 160);
+    EXPECT_EQ(db->openRecordset("SELECT * FROM Amounts WHERE C = 0.3")->recordCount(), 1);
+    EXPECT_EQ(db->openRecordset("SELECT Sum(A * 3) AS s FROM Amounts HAVING Sum(A * 3) = 0.3")->recordCount(), 1);
+}
+
+} // namespace bx::engine::test

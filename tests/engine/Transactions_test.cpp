@@ -126,4 +126,49 @@ TEST_F(TransactionsTest, ClosingTheFileRollsBackWhatIsPending)
     EXPECT_EQ(reopened->openRecordset("Pupils")->recordCount(), 3);
 }
 
+
+// Another program holding a read lock on the file makes the outermost commit
+// fail; the rollback that follows must really end the transaction, or every
+// later change would be lost when the file closes.
+TEST_F(TransactionsTest, ACommitRefusedByAnotherReaderIsRolledBackWhole)
+{
+    sqlite3 *reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM Families;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    workspace.beginTransaction();
+    db->execute("DELETE FROM Pupils WHERE Pupil_FirstName = 'Anna'", 160);
+    EXPECT_EQ(errorNumberOf([&] { workspace.commitTransaction(); }), err::Locked);
+    EXPECT_EQ(workspace.transactionLevel(), 1);   // still open: the caller decides
+    workspace.rollbackTransaction();
+    EXPECT_EQ(workspace.transactionLevel(), 0);
+    EXPECT_NE(sqlite3_get_autocommit(db->handle()), 0);
+
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    workspace.beginTransaction();
+    db->execute("DELETE FROM Pupils WHERE Pupil_FirstName = 'Ben'", 160);
+    workspace.commitTransaction();
+    db->close();
+    auto reopened = workspace.openDatabase(path);
+    EXPECT_EQ(reopened->openRecordset("Pupils")->recordCount(), 2);
+}
+
+TEST_F(TransactionsTest, AScopeWhoseCommitWasRefusedRollsBackWhenItGoes)
+{
+    sqlite3 *reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM Families;", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(errorNumberOf([&] {
+                  ScopedTransaction scope(workspace);
+                  db->execute("DELETE FROM Pupils WHERE Pupil_FirstName = 'Anna'", 160);
+                  scope.commit();
+              }),
+              err::Locked);
+    EXPECT_EQ(workspace.transactionLevel(), 0);
+    EXPECT_NE(sqlite3_get_autocommit(db->handle()), 0);
+    sqlite3_close(reader);
+    EXPECT_EQ(count("Pupils"), 3);
+}
+
 } // namespace bx::engine::test

@@ -2,6 +2,7 @@
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -82,4 +83,30 @@ TEST(AppInfo, VersionInformationOfTheBuild)
     EXPECT_GE(info.revision, 0);
     EXPECT_EQ(info.helpFile, QStringLiteral("Bursalixhelp.hlp"));
     EXPECT_EQ(info.shippedDataDir, QStringLiteral(BX_BUILD_DATA_DIR));
+}
+
+// A nearly full disk: the store's file lies on a small file system of its own.
+TEST_F(SettingsStore, AWriteThatDidNotReachTheDiskFailsAndKeepsTheFileWhole)
+{
+    bx::test::SmallDisk disk(scratch.file("small"));
+    if (!disk.mounted())
+        GTEST_SKIP() << "needs a small file system of its own (root)";
+    setSettingsFileName(disk.file(QStringLiteral("bursalix32v2.conf")));
+    ASSERT_TRUE(writeSetting(QStringLiteral("$DF"), QStringLiteral("/home/office/School.mdb")));
+    disk.fill(0);
+    const QByteArray before = [&] {
+        QFile file(settingsFileName());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    int number = 0;
+    QString text;
+    EXPECT_FALSE(writeSetting(QStringLiteral("$LF"), QString(8000, QLatin1Char('L')), &number, &text));
+    EXPECT_NE(number, 0);
+    EXPECT_FALSE(text.isEmpty());
+    QFile file(settingsFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(readSetting(QStringLiteral("$DF")), QStringLiteral("/home/office/School.mdb"));
+    EXPECT_EQ(QDir(disk.file(QString())).entryList(QDir::Files).size(), 2);   // no temporary file left
 }

@@ -136,6 +136,26 @@ TEST_F(ShellTest, SaveDefaultValuesWritesEightKeysAndTheirFields)
     EXPECT_TRUE(messages->boxes().empty());
 }
 
+TEST_F(ShellTest, SaveDefaultValuesOnANearlyFullDiskWritesNoneOfThem)
+{
+    bx::test::SmallDisk disk(scratch.file("small"));
+    if (!disk.mounted())
+        GTEST_SKIP() << "needs a small file system of its own (root)";
+    bx::platform::setSettingsFileName(disk.file(QStringLiteral("bursalix32v2.conf")));
+    Default_Values_Record record;
+    ASSERT_EQ(Save_Default_Values("/gd", "/xd", "/rl", "/ud", "/lf", "/ct", "/ca", "/cc", record), -1);
+    disk.fill(16 * 1024);   // room for the short values, not for a long log path
+
+    messages->answer(bx::forms::ReplyOk);
+    const QString longPath = QLatin1Char('/') + QString(40000, QLatin1Char('l'));
+    EXPECT_EQ(Save_Default_Values("/gd2", "/xd2", "/rl2", "/ud2", longPath, "/ct2", "/ca2", "/cc2", record), 0);
+    ASSERT_EQ(messages->boxes().size(), 1u);
+    EXPECT_TRUE(messages->boxes()[0].text.startsWith(QStringLiteral("Could NOT replace default values ")));
+    for (const char *key : {"$GD", "$XD", "$RL", "$UD"})
+        EXPECT_EQ(readSetting(QString::fromLatin1(key)), QLatin1Char('/') + QString::fromLatin1(key + 1).toLower()) << key;
+    EXPECT_EQ(record.Report_Dir, QStringLiteral("/gd"));
+}
+
 TEST_F(ShellTest, SaveDefaultDatabaseReportsTheChangeOrTheFailure)
 {
     Default_Values.Default_Database = QStringLiteral("/old.mdb");

@@ -27,6 +27,7 @@ protected:
         return db.run(db.query(QLatin1String(name)), parameters);
     }
     QList<QVariantList> rows(const QString &sql) { return db.rawRows(sql); }
+    QList<QVariantList> dialectRows(const QString &text) { return db.run(text).rows; }
 
     // Two families, three pupils, two courses, a term.
     void seedRecords()
@@ -444,4 +445,55 @@ TEST_F(Statements, OtherSelectForms)
     const sql::Translation avg = sql::translate("SELECT Avg(Amount) AS a, Sum(Amount) AS s FROM Invoice_Lines", db);
     EXPECT_EQ(avg.columnTypes, (std::vector<DataType>{DataType::Currency, DataType::Currency}));
     EXPECT_EQ(run("SELECT Avg(Amount) AS a, Sum(Amount) AS s FROM Invoice_Lines").rows, (QList<QVariantList>{{0.15, 0.3}}));
+}
+
+// Letters with a stroke or a ligature sort beside their base letters, as the
+// original's sort order has them, not after Z.
+TEST_F(Statements, LettersWithAStrokeOrALigatureSortBesideTheirBaseLetters)
+{
+    run("CREATE TABLE Names (N TEXT(20))");
+    for (const char *name : {"Zeta", "Oscar", "\xc3\x98stergaard", "Ovid", "Aesop", "\xc3\x86gir", "Afton",
+                             "Stra\xc3\x9f" "e", "Strasse", "Stra\xc3\x9f" "a", "Oeil", "\xc5\x92uvre", "Ofelia"})
+        run(QStringLiteral("INSERT INTO Names (N) VALUES (\"%1\")").arg(QString::fromUtf8(name)));
+    QStringList order;
+    for (const QVariantList &row : rows("SELECT N FROM Names ORDER BY N"))
+        order << row[0].toString();
+    EXPECT_EQ(order, QStringList({QString::fromUtf8("\xc3\x86gir"), "Aesop", "Afton", "Oeil", QString::fromUtf8("\xc5\x92uvre"),
+                                  "Ofelia", "Oscar", QString::fromUtf8("\xc3\x98stergaard"), "Ovid",
+                                  QString::fromUtf8("Stra\xc3\x9f" "a"), "Strasse", QString::fromUtf8("Stra\xc3\x9f" "e"),
+                                  "Zeta"}));
+}
+
+TEST_F(Statements, DistinctRowGivesEachRowOfTheSelectedTablesOnce)
+{
+    seedRecords();
+    // Smith has two pupils: the join shows the family twice.
+    EXPECT_EQ(dialectRows("SELECT Families.Family_Name FROM Families INNER JOIN Pupils ON Pupils.Pupil_Family_Id = "
+                   "Families.Family_id ORDER BY Family_Name").size(), 3);
+    const QList<QVariantList> families = dialectRows("SELECT DISTINCTROW Families.* FROM Families INNER JOIN Pupils ON "
+                                                     "Pupils.Pupil_Family_Id = Families.Family_id ORDER BY Family_Name");
+    ASSERT_EQ(families.size(), 2);
+    EXPECT_EQ(families[0][0], 2);
+    EXPECT_EQ(families[1][0], 1);
+    // Fields of both tables: every joined row is a row of its own.
+    EXPECT_EQ(dialectRows("SELECT DISTINCTROW Family_Name, Pupil_FirstName FROM Families INNER JOIN Pupils ON "
+                   "Pupils.Pupil_Family_Id = Families.Family_id").size(), 3);
+    // Two families of one name are two rows, unlike DISTINCT.
+    run("INSERT INTO Families (Family_Name, Family_Address) VALUES (\"Smith\", \"9 Elm Way\")");
+    run("INSERT INTO Pupils (Pupil_FirstName, Pupil_SurName, Pupil_Family_Id) VALUES (\"Di\", \"Smith\", 3)");
+    EXPECT_EQ(dialectRows("SELECT DISTINCTROW Families.Family_Name FROM Families INNER JOIN Pupils ON "
+                   "Pupils.Pupil_Family_Id = Families.Family_id").size(), 3);
+    EXPECT_EQ(dialectRows("SELECT DISTINCT Families.Family_Name FROM Families INNER JOIN Pupils ON "
+                   "Pupils.Pupil_Family_Id = Families.Family_id").size(), 2);
+}
+
+TEST_F(Statements, TopKeepsEveryRowEqualToTheLastInTheOrder)
+{
+    seedRecords();
+    // Ann and bob are both Smiths: the second place is shared.
+    EXPECT_EQ(dialectRows("SELECT TOP 2 Pupil_FirstName FROM Pupils ORDER BY Pupil_SurName").size(), 3);
+    EXPECT_EQ(dialectRows("SELECT TOP 1 Pupil_FirstName FROM Pupils ORDER BY Pupil_SurName"), (QList<QVariantList>{{"Cy"}}));
+    EXPECT_EQ(dialectRows("SELECT TOP 2 Pupil_FirstName FROM Pupils ORDER BY Pupil_SurName, Pupil_FirstName DESC"),
+              (QList<QVariantList>{{"Cy"}, {"bob"}}));
+    EXPECT_EQ(dialectRows("SELECT TOP 2 Pupil_FirstName FROM Pupils").size(), 2);   // no order: the first rows
 }

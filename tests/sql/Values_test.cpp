@@ -43,6 +43,9 @@ TEST(Currency, ReadsAndWritesPlainText)
         {"12.5", true, 125000}, {"-3", true, -30000}, {"1,234.50", true, 12345000}, {" 7 ", true, 70000},
         {"0.00005", true, 1}, {"0.00004", true, 0}, {".5", true, 5000}, {"1e3", true, 10000000},
         {"", false, 0}, {"abc", false, 0}, {"1,2,", false, 0}, {"12.5x", false, 0}, {"-", false, 0},
+        // The edge of the range, and just beyond it (refused, never wrapped round).
+        {"922337203685477.5807", true, 9223372036854775807}, {"922337203685478", false, 0},
+        {"922337203685477.5808", false, 0},
     };
     for (const Case &c : cases) {
         Currency value;

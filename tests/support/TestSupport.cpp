@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace bx::test {
 
@@ -51,6 +54,31 @@ QString screensDir()
     const QString dir = QStringLiteral(BX_SCREENS_DIR);
     QDir().mkpath(dir);
     return dir;
+}
+
+SmallDisk::SmallDisk(const QString &folder) : m_folder(folder)
+{
+    QDir().mkpath(folder);
+    m_mounted = ::geteuid() == 0
+        && ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") == 0;
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_mounted)
+        ::umount(QFile::encodeName(m_folder).constData());
+}
+
+void SmallDisk::fill(qint64 leaveFree)
+{
+    QFile filler(file(QStringLiteral("filler")));
+    ASSERT_TRUE(filler.open(QIODevice::Append));
+    const QByteArray block(4096, 'x');
+    struct statvfs info {};
+    while (::statvfs(QFile::encodeName(m_folder).constData(), &info) == 0
+           && qint64(info.f_bavail) * qint64(info.f_frsize) > leaveFree && filler.write(block) == block.size()
+           && filler.flush()) {
+    }
 }
 
 } // namespace bx::test

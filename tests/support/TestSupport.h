@@ -32,6 +32,23 @@ private:
     QString m_cwd;
 };
 
+// A small file system of its own (a tmpfs of 64 KiB) mounted on a new folder,
+// for tests of a nearly full disk; it needs root, so `mounted()` says whether
+// the test can go on. `fill(free)` leaves about that many bytes free.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QString &folder);
+    ~SmallDisk();
+    bool mounted() const { return m_mounted; }
+    QString file(const QString &name) const { return m_folder + QLatin1Char('/') + name; }
+    void fill(qint64 leaveFree);
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
 // Writes a small file (failing the test when it cannot).
 void touch(const QString &path, const QByteArray &content = "data");
 

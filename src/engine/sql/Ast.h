@@ -136,6 +136,7 @@ struct Select
 {
     int position = 0;
     bool distinct = false;
+    bool distinctRow = false;  // DISTINCTROW: distinct rows of the tables whose fields are selected
     ExprPtr top;               // TOP n
     std::vector<SelectItem> items;
     std::vector<FromItemPtr> from;     // comma-separated entries

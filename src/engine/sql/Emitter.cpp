@@ -3,6 +3,8 @@
 #include "engine/sql/Binder.h"
 #include "engine/sql/Errors.h"
 
+#include <set>
+
 namespace bx::sql {
 
 using namespace ast;
@@ -13,6 +15,26 @@ const QString kCollate = QStringLiteral(" COLLATE \"BX_NOCASE\"");
 // The copy of the target table that an UPDATE or DELETE over joins reads, with its rowid.
 const QString kRowId = QStringLiteral("\"bx_rowid\"");
 const QString kTarget = QStringLiteral("\"bx_target\"");
+
+bool hasAggregate(const Expr &e)
+{
+    if (e.kind == ExprKind::Function && e.aggregate)
+        return true;
+    for (const ExprPtr &arg : e.args) {
+        if (hasAggregate(*arg))
+            return true;
+    }
+    return false;
+}
+
+// The sources of this select whose columns an expression names.
+void namedSources(const Expr &e, std::set<int> &sources)
+{
+    if (e.kind == ExprKind::Name && e.resolution == Resolution::Column && e.scopeUp == 0)
+        sources.insert(e.source);
+    for (const ExprPtr &arg : e.args)
+        namedSources(*arg, sources);
+}
 
 bool isPlainColumn(const Expr &e)
 {
@@ -66,13 +88,40 @@ QString Emitter::select(const Select &select)
 QString Emitter::selectBody(const Select &select, const std::vector<DataType> *targets)
 {
     m_scopes.push_back(&select);
-    QString sql = QStringLiteral("SELECT ");
-    if (select.distinct)
-        sql += QStringLiteral("DISTINCT ");
+    // DISTINCTROW: one row for each combination of rows of the tables whose
+    // fields are selected (a join to another table adds no duplicates). A
+    // source that is no table has no row identity: its rows count by value.
+    bool aggregated = !select.groupBy.empty() || (select.having && hasAggregate(*select.having));
+    std::set<int> fieldSources;
+    for (const OutputColumn &out : select.outputs) {
+        if (out.expr) {
+            aggregated = aggregated || hasAggregate(*out.expr);
+            namedSources(*out.expr, fieldSources);
+        } else {
+            fieldSources.insert(out.source);
+        }
+    }
+    QStringList rowGroups;
+    bool distinct = select.distinct;
+    if (select.distinctRow && !aggregated && !fieldSources.empty()) {
+        for (int index : fieldSources) {
+            const Source &source = select.sources[size_t(index)];
+            if (source.table.isEmpty()) {
+                rowGroups.clear();
+                distinct = true;
+                break;
+            }
+            rowGroups << quoteName(source.sqlName) + QStringLiteral(".rowid");
+        }
+    }
+    // TOP n of an ordered select keeps every row equal to the n-th in that
+    // order: the rows are ranked, and the outer select keeps ranks up to n.
+    const bool topWithTies = select.top && !select.orderBy.empty() && !distinct;
+    QString list;
     for (size_t i = 0; i < select.outputs.size(); ++i) {
         const OutputColumn &out = select.outputs[i];
         if (i > 0)
-            sql += QStringLiteral(", ");
+            list += QStringLiteral(", ");
         QString item;
         if (out.expr) {
             item = value(*out.expr);
@@ -86,51 +135,66 @@ QString Emitter::selectBody(const Select &select, const std::vector<DataType> *t
         }
         if (targets)
             item = convertForColumn(item, out.expr, out.type, (*targets)[i]);
-        sql += item + QStringLiteral(" AS ") + quoteName(out.name);
+        list += item + QStringLiteral(" AS ") + quoteName(out.name);
     }
+    QString rest;
     if (!select.from.empty())
-        sql += QStringLiteral(" FROM ") + fromList(select.from, select);
+        rest += QStringLiteral(" FROM ") + fromList(select.from, select);
     if (select.where)
-        sql += QStringLiteral(" WHERE ") + condition(*select.where);
+        rest += QStringLiteral(" WHERE ") + condition(*select.where);
     if (!select.groupBy.empty()) {
-        sql += QStringLiteral(" GROUP BY ");
+        rest += QStringLiteral(" GROUP BY ");
         for (size_t i = 0; i < select.groupBy.size(); ++i) {
             if (i > 0)
-                sql += QStringLiteral(", ");
-            sql += collated(*select.groupBy[i]);
+                rest += QStringLiteral(", ");
+            rest += collated(*select.groupBy[i]);
         }
+    } else if (!rowGroups.isEmpty()) {
+        rest += QStringLiteral(" GROUP BY ") + rowGroups.join(QStringLiteral(", "));
     }
     if (select.having)
-        sql += QStringLiteral(" HAVING ") + condition(*select.having);
-    if (!select.orderBy.empty()) {
-        sql += QStringLiteral(" ORDER BY ");
-        for (size_t i = 0; i < select.orderBy.size(); ++i) {
-            if (i > 0)
-                sql += QStringLiteral(", ");
-            const Expr &key = *select.orderBy[i].expr;
-            // ORDER BY 2: the second result column, written out again.
-            const qint64 position = key.kind == ExprKind::Number && key.value.typeId() == QMetaType::LongLong
-                ? key.value.toLongLong()
-                : 0;
-            if (position >= 1 && position <= qint64(select.outputs.size())) {
-                const OutputColumn &out = select.outputs[size_t(position - 1)];
-                if (out.expr) {
-                    sql += collated(*out.expr);
-                } else {
-                    const Source &source = select.sources[size_t(out.source)];
-                    sql += quoteName(source.sqlName) + u'.' + quoteName(source.columns[size_t(out.column)].name);
-                    if (types::mayBeText(out.type))
-                        sql += kCollate;
-                }
+        rest += QStringLiteral(" HAVING ") + condition(*select.having);
+    QString keys;
+    for (size_t i = 0; i < select.orderBy.size(); ++i) {
+        if (i > 0)
+            keys += QStringLiteral(", ");
+        const Expr &key = *select.orderBy[i].expr;
+        // ORDER BY 2: the second result column, written out again.
+        const qint64 position = key.kind == ExprKind::Number && key.value.typeId() == QMetaType::LongLong
+            ? key.value.toLongLong()
+            : 0;
+        if (position >= 1 && position <= qint64(select.outputs.size())) {
+            const OutputColumn &out = select.outputs[size_t(position - 1)];
+            if (out.expr) {
+                keys += collated(*out.expr);
             } else {
-                sql += collated(key);
+                const Source &source = select.sources[size_t(out.source)];
+                keys += quoteName(source.sqlName) + u'.' + quoteName(source.columns[size_t(out.column)].name);
+                if (types::mayBeText(out.type))
+                    keys += kCollate;
             }
-            if (select.orderBy[i].descending)
-                sql += QStringLiteral(" DESC");
+        } else {
+            keys += collated(key);
         }
+        if (select.orderBy[i].descending)
+            keys += QStringLiteral(" DESC");
     }
-    if (select.top)
-        sql += QStringLiteral(" LIMIT ") + constant(select.top->value);
+    const QString head = distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
+    QString sql;
+    if (topWithTies) {
+        QStringList names;
+        for (const OutputColumn &out : select.outputs)
+            names << quoteName(out.name);
+        sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + head + list
+            + QStringLiteral(", rank() OVER (ORDER BY ") + keys + QStringLiteral(") AS bx_rank") + rest
+            + QStringLiteral(") WHERE bx_rank <= ") + constant(select.top->value) + QStringLiteral(" ORDER BY bx_rank");
+    } else {
+        sql = head + list + rest;
+        if (!keys.isEmpty())
+            sql += QStringLiteral(" ORDER BY ") + keys;
+        if (select.top)
+            sql += QStringLiteral(" LIMIT ") + constant(select.top->value);
+    }
     m_scopes.pop_back();
     return sql;
 }
@@ -516,17 +580,22 @@ QString Emitter::binary(const Expr &e, bool *predicate)
     }
     const QString left = value(l);
     const QString right = value(r);
+    // Money stays exact to 1/10,000: a result of money is rounded there, so
+    // that it compares, sums and stores as the exact amount it stands for.
+    const auto exact = [&](const QString &sql) {
+        return e.type == DataType::Currency ? QStringLiteral("bx_curround") + sql : sql;
+    };
     if (op == u"+") {
         const bool numbers = (types::isNumeric(l.type) || l.type == DataType::DateTime)
             && (types::isNumeric(r.type) || r.type == DataType::DateTime);
         if (numbers)
-            return u'(' + left + QStringLiteral(" + ") + right + u')';
+            return exact(u'(' + left + QStringLiteral(" + ") + right + u')');
         if (types::isTextual(l.type) && types::isTextual(r.type))
             return u'(' + left + QStringLiteral(" || ") + right + u')';
         return QStringLiteral("bx_add(") + left + QStringLiteral(", ") + right + u')';
     }
     if (op == u"-" || op == u"*")
-        return u'(' + left + u' ' + op + u' ' + right + u')';
+        return exact(u'(' + left + u' ' + op + u' ' + right + u')');
     static const QHash<QString, QString> functions = {
         {QStringLiteral("/"), QStringLiteral("bx_div(")},
         {QStringLiteral("\\"), QStringLiteral("bx_intdiv(")},

@@ -874,6 +874,26 @@ bool isAscii(const unsigned char *p, int n)
     return true;
 }
 
+// Letters that carry their mark inside them (a stroke, a ligature), which no
+// decomposition separates: what they sort as (case-folded).
+const char16_t *plainLetters(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\u00f8': return u"o";    // ø
+    case u'\u00e6': return u"ae";   // æ
+    case u'\u0153': return u"oe";   // œ
+    case u'\u00df': return u"ss";   // ß
+    case u'\u0111': return u"d";    // đ
+    case u'\u00f0': return u"d";    // ð
+    case u'\u0142': return u"l";    // ł
+    case u'\u0127': return u"h";    // ħ
+    case u'\u0167': return u"t";    // ŧ
+    case u'\u00fe': return u"th";   // þ
+    case u'\u0131': return u"i";    // ı
+    default: return nullptr;
+    }
+}
+
 // The letters without their accents, for the first comparison.
 QString baseLetters(const QString &folded)
 {
@@ -882,7 +902,11 @@ QString baseLetters(const QString &folded)
     base.reserve(decomposed.size());
     for (QChar c : decomposed) {
         const QChar::Category cat = c.category();
-        if (cat != QChar::Mark_NonSpacing && cat != QChar::Mark_SpacingCombining && cat != QChar::Mark_Enclosing)
+        if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing)
+            continue;
+        if (const char16_t *plain = plainLetters(c))
+            base += QString::fromUtf16(plain);
+        else
             base += c;
     }
     return base;

@@ -243,7 +243,9 @@ std::unique_ptr<Select> Parser::parseSelect()
     expectKeyword("SELECT", errors::SelectSyntax);
     if (acceptKeyword("DISTINCT"))
         select->distinct = true;
-    else if (!acceptKeyword("DISTINCTROW"))
+    else if (acceptKeyword("DISTINCTROW"))
+        select->distinctRow = true;
+    else
         acceptKeyword("ALL");
     if (peek().isKeyword("TOP")) {
         const int start = next().position;

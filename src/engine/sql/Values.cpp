@@ -125,7 +125,10 @@ bool Currency::fromString(const QString &text, Currency *out)
         return false;
     for (int k = fractionDigits; k < 4; ++k)
         fraction *= 10;
-    std::int64_t units = whole * kUnitsPerWhole + fraction + (roundUp ? 1 : 0);
+    std::int64_t units = 0;
+    if (__builtin_mul_overflow(whole, kUnitsPerWhole, &units)
+        || __builtin_add_overflow(units, fraction + (roundUp ? 1 : 0), &units))
+        return false;   // beyond the currency range
     *out = fromUnits(negative ? -units : units);
     return true;
 }

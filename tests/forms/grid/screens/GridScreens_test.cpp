@@ -1,0 +1,32 @@
+#include "../GridScreens.h"
+
+#include <gtest/gtest.h>
+
+using namespace gridtest;
+
+// A grid screen with a selection, the current row elsewhere and a new row
+// being typed; a tab screen with its second tab in front.
+TEST(GridScreens, GridsAndTabsAreDrawnAsDesigned)
+{
+    bx::test::ScratchDir scratch;
+    const QString path = makeSchool(scratch);
+    TestDriver driver;
+    auto &grids = Screens::get<frm_Grids>();
+    grids.show();
+    grids.open(path);
+    driver.selectRow(grids, "dbg_Pupil", 1);
+    driver.selectRow(grids, "dbg_Pupil", 3, Qt::ControlModifier);
+    driver.pressKey(grids, "dbg_Pupil", Qt::Key_Down);
+    driver.editCell(grids, "DBG_Dates", 2, 1, "Spring Show");
+    driver.grab(grids, bx::test::screensDir());
+
+    auto &tabs = Screens::get<frm_Tabs>();
+    tabs.show();
+    tabs.tabControl("SSTab1")->setBackColour(0x02C0FFC0);
+    tabs.tabControl("SSTab1")->setTab(1);
+    tabs.textBox("txt_Exam_Payment")->setText("Cheques to the school, please.");
+    driver.grab(tabs, bx::test::screensDir());
+    driver.pressKey(grids, "DBG_Dates", Qt::Key_Escape);   // the new row is dropped
+    grids.data_Pupils.close();
+    grids.Data_Dates.close();
+}
