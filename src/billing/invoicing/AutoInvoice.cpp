@@ -1,7 +1,9 @@
 #include "billing/invoicing/AutoInvoice.h"
 
 #include "billing/invoicing/InvoicingSupport.h"
+#include "billing/invoicing/ReportParams.h"
 #include "billing/invoicing/WorkTables.h"
+#include "billing/scripts/ScriptRunner.h"
 #include "database/operations/DataOperations.h"
 #include "engine/Database.h"
 #include "engine/Options.h"
@@ -11,6 +13,7 @@
 #include "forms/MessageBox.h"
 #include "forms/Screens.h"
 #include "shell/ErrorReport.h"
+#include "shell/FileNames.h"
 #include "shell/Globals.h"
 #include "shell/ScreenHelpers.h"
 #include "shell/screens/LogViewer.h"
@@ -31,6 +34,7 @@ const QString kUsingChanged = QStringLiteral("Using Changed Pupils");
 const QString kNoTerm = QStringLiteral("There must be one specified term. \r\nPlease choose one by pressing 'Criteria'.");
 const QString kNoActivityDate =
     QStringLiteral("There must be one specified activity date. \r\nPlease choose one by pressing 'Criteria'.");
+const QString kAbandoned = QStringLiteral("Insert Invoices abandoned");
 const QString kNotReady = QStringLiteral("The selection could not be set up, so nothing has been done.\r\n"
                                          "Please choose it again by pressing 'Criteria'.");
 
@@ -153,6 +157,9 @@ QString countWord(const bx::SlotList<T> &list)
 
 frm_Auto_Invoice::frm_Auto_Invoice() : Screen(kScreen, autoInvoiceControls(), kMenus)
 {
+    onClick("cmd_Insert_Term", [this] { cmd_Insert_Term_Click(); });
+    onClick("cmd_Insert_Activities", [this] { cmd_Insert_Activities_Click(); });
+    onClick("cmd_Do", [this] { cmd_Do_Click(); });
     onClick("cmd_Toggle", [this] { cmd_Toggle_Click(); });
     onClick("cmd_Del_All", [this] { cmd_Del_All_Click(); });
     onClick("cmd_Del_Paid_All", [this] { cmd_Del_Paid_All_Click(); });
@@ -160,6 +167,8 @@ frm_Auto_Invoice::frm_Auto_Invoice() : Screen(kScreen, autoInvoiceControls(), kM
     onClick("cmd_Del_Sel_Activities", [this] { Delete_Selected(false); });
     onClick("cmd_Script_Select", [this] { Choose_Script_File(); });
     onClick("mnu_Exit", [this] { Screens::unload(*this); });
+    // The selection screen hides this one; showing it again rebuilds the work tables.
+    onClick("mnu_Criteria", [] { frm_Report_Params::Open_From(frm_Report_Params::kCalledByAutoInvoice); });
     onClick("mnu_Script", [this] {
         Frame &scripts = *frame(QStringLiteral("frame_Scripts"));
         scripts.setVisible(!scripts.visible());
@@ -376,6 +385,134 @@ void frm_Auto_Invoice::cmd_Toggle_Click()
     }
     if (m_rowFailed[Row_Pupils])
         label(QStringLiteral("lbl_All"), Row_Pupils)->setCaption(QStringLiteral("?"));
+}
+
+// ---------------------------------------------------------------- the invoice runs
+
+bool frm_Auto_Invoice::Use_Default_Script(const QString &path)
+{
+    textBox(QStringLiteral("txt_Filename"))->setText(path);
+    QString errorText;
+    if (Glob_File_Exists(path, errorText) != 2)
+        return true;   // a missing file is the runner's to report
+    showBox("The script file could not be opened " + errorText + kCrLf + "Please choose another using View Files.",
+            MsgOk);
+    return false;
+}
+
+bool frm_Auto_Invoice::Run_Script(QString &status)
+{
+    setHourglass(true);
+    const bool applied = Run_Script_File(textBox(QStringLiteral("txt_Filename"))->text(), status) == bx::kTrue16;
+    setHourglass(false);
+    return applied;
+}
+
+void frm_Auto_Invoice::cmd_Insert_Term_Click()
+{
+    setStatus(QString());
+    if (Selection_Criteria.Sel_Terms.nothingChosen()) {
+        showBox(kNoTerm, MsgOk);
+        return;
+    }
+    if (!Check_Work_Tables())
+        return;
+    for (const qint32 termId : Selection_Criteria.Sel_Terms.chosen()) {
+        const qint32 invoices = DB_Term_Invoice_Count(termId);
+        if (invoices < 0) {   // the count failed and has been reported
+            setStatus(kAbandoned);
+            return;
+        }
+        if (invoices > 0) {
+            showBox("There are already " + QString::number(invoices) + " invoices for this term. " + kCrLf
+                        + "Please choose another term using Criteria.",
+                    MsgOk);
+            return;
+        }
+    }
+
+    // The costs are committed by their own run before they are checked.
+    if (!Use_Default_Script(Default_Values.Course_Costs_Script))
+        return;
+    QString status;
+    if (!Run_Script(status)) {
+        setStatus(status);
+        return;
+    }
+    qint16 goOn = bx::kFalse16;
+    Check_Course_Costs(goOn);
+    if (goOn != bx::kTrue16) {
+        setStatus(kAbandoned);
+        return;
+    }
+    if (!Use_Default_Script(Default_Values.Term_Invoice_Script))
+        return;
+    status.clear();
+    Run_Script(status);
+    setStatus(status);
+}
+
+void frm_Auto_Invoice::Check_Course_Costs(qint16 &goOn)
+{
+    goOn = bx::kFalse16;
+    try {
+        const auto uncosted = Main_Database->openRecordset(
+            QStringLiteral("SELECT DISTINCT Courses.Course_Title  FROM Courses LEFT JOIN Tmp_CourseCosts  "
+                           "ON Courses.Course_id = Tmp_CourseCosts.Tmp_Course_id  "
+                           "WHERE ( Tmp_CourseCosts.Tmp_Cost Is Null    Or Tmp_CourseCosts.Tmp_Cost =0)  "
+                           "AND Courses.Course_Suppressed= false  AND Courses.Course_Cancelled = false ;"),
+            RecordsetType::ForwardOnly);
+        QString titles;
+        for (; !uncosted->eof(); uncosted->moveNext())
+            titles += uncosted->value(QStringLiteral("Course_Title")).toString() + ", ";
+        uncosted->close();
+        if (titles.isEmpty() || showBox("There are no costs set up for " + titles + kCrLf
+                                            + "Do you want to cancel the invoice run?",
+                                        MsgQuestionYesNo)
+                                    != ReplyYes)
+            goOn = bx::kTrue16;
+    } catch (const std::exception &error) {
+        Report_Error(0, QStringLiteral("Unexpected error Checking course costs"), MsgStop, QStringLiteral("gendbde"),
+                     QString(), bx::pendingError(error));
+        goOn = bx::kFalse16;
+    }
+}
+
+void frm_Auto_Invoice::cmd_Insert_Activities_Click()
+{
+    if (Selection_Criteria.Sel_Activity_Dates.nothingChosen()) {
+        showBox(kNoActivityDate, MsgOk);
+        return;
+    }
+    if (!Check_Work_Tables())
+        return;
+    const qint32 invoices = DB_Activity_Invoice_Count();
+    if (invoices < 0) {   // the count failed and has been reported
+        setStatus(kAbandoned);
+        return;
+    }
+    if (invoices > 0
+        && showBox("There are already " + QString::number(invoices) + " invoices for these dates. " + kCrLf
+                       + "They MAY be for the same activities." + kCrLf + "Do you wish to continue?",
+                   MsgYesNo)
+               != ReplyYes)
+        return;
+    if (!Use_Default_Script(Default_Values.Activity_Invoice_Script))
+        return;
+    QString status;
+    Run_Script(status);
+    setStatus(status);
+}
+
+void frm_Auto_Invoice::cmd_Do_Click()
+{
+    if (bx::trimBlanks(textBox(QStringLiteral("txt_Filename"))->text()).isEmpty()) {
+        showBox(QStringLiteral("Please choose a script file"), MsgOk);
+        return;
+    }
+    QString status;
+    Run_Script(status);
+    setStatus(status);
 }
 
 // ---------------------------------------------------------------- the bulk deletions

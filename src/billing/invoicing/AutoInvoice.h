@@ -38,7 +38,14 @@ protected:
     void activate() override;
     void unload(bool &cancel) override;
 
+    // The courses without a cost for some term: asks whether to cancel the
+    // run; goOn is true when there are none or the user goes on.
+    void Check_Course_Costs(qint16 &goOn);
+
 private:
+    void cmd_Insert_Term_Click();
+    void cmd_Insert_Activities_Click();
+    void cmd_Do_Click();
     void cmd_Toggle_Click();
     void cmd_Del_All_Click();
     void cmd_Del_Paid_All_Click();
@@ -51,6 +58,10 @@ private:
     // Refuses (with a message) while a work table could not be built.
     bool Check_Work_Tables();
     void setStatus(const QString &text);
+    // Puts a default script into txt_Filename; false (after saying so) when it cannot be opened.
+    bool Use_Default_Script(const QString &path);
+    // Runs the script of txt_Filename under the hourglass; its status text goes into status.
+    bool Run_Script(QString &status);
 
     std::array<bool, Row_Count> m_rowFailed{};
     bool m_clearFailed = false;

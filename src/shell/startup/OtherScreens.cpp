@@ -2,6 +2,7 @@
 
 #include "activities/terms/TermDates.h"
 #include "billing/invoicing/AutoInvoice.h"
+#include "billing/invoicing/ReportParams.h"
 #include "database/screens/DBChange.h"
 #include "database/screens/DBControl.h"
 #include "database/screens/DbStats.h"
@@ -55,7 +56,7 @@ const QHash<QString, ScreenLoader> &programLoaders()
         {QStringLiteral("frm_ExamTimes"), nullptr},
         // Invoicing, receipts and reports
         {QStringLiteral("frm_Standard_Text"), nullptr},
-        {QStringLiteral("frm_Report_Params"), nullptr},
+        {QStringLiteral("frm_Report_Params"), load<frm_Report_Params>},
         {QStringLiteral("frm_Reports"), nullptr},
         {QStringLiteral("frm_Receipts"), nullptr},
         {QStringLiteral("frm_Invoices"), nullptr},
