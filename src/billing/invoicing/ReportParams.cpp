@@ -41,8 +41,8 @@ constexpr GridColumn kExamColumns[] = {
     {.caption = "Exam_id", .field = "Exam_id", .visible = false},
 };
 constexpr GridColumn kActivityDateColumns[] = {
-    {.caption = "Date", .field = "Activity_Date", .width = 1900, .format = "Long Date"},
-    {.caption = "Title", .field = "Activity_Title", .width = 1500},
+    {.caption = "Date", .field = "Activity_Date", .width = 1650, .format = "Long Date"},
+    {.caption = "Title", .field = "Activity_Title", .width = 1050},
 };
 constexpr GridColumn kPupilColumns[] = {
     {.caption = "Name", .field = "DisplayName", .width = 2300},
