@@ -75,9 +75,11 @@ TEST_F(InvoiceRunsTest, ATermRunCostsTheCoursesAndInvoicesEveryFamilyForTheTerm)
 {
     choose(Selection_Criteria.Sel_Terms, {1});
     frm_Auto_Invoice &screen = open();
+    driver.click(screen, "mnu_Script");
     driver.click(screen, "cmd_Insert_Term");
     EXPECT_TRUE(boxTexts().isEmpty()) << qPrintable(boxTexts().join("|"));
     EXPECT_EQ(status(screen), "Term invoicing finished. Script successfully applied");
+    driver.grab(screen, bx::test::screensDir());
     EXPECT_EQ(fileName(screen), Default_Values.Term_Invoice_Script);
     EXPECT_EQ(invoices(), kAutumnInvoices);
     EXPECT_EQ(lines(), QStringList({"1: Amy's Ballet 120.00 3", "1: Andy's Tap 104.00 3", "2: Ben's Ballet 120.00 3",

@@ -59,7 +59,6 @@ TEST_F(WorkTablesTest, NothingChosenMeansEveryRowAndAllFiveRowsReadAll)
     EXPECT_FALSE(screen.frame("frame_Scripts")->visible());
     EXPECT_EQ(screen.listBox("lst_Selected_Pupils")->list(0), "Not Stored");
     EXPECT_TRUE(screen.Work_Tables_Ready());
-    driver.grab(screen, bx::test::screensDir());
 
     Screens::unload(screen);
     EXPECT_TRUE(mainMenu.isVisible());

@@ -160,6 +160,7 @@ frm_Auto_Invoice::frm_Auto_Invoice() : Screen(kScreen, autoInvoiceControls(), kM
     onClick("cmd_Insert_Term", [this] { cmd_Insert_Term_Click(); });
     onClick("cmd_Insert_Activities", [this] { cmd_Insert_Activities_Click(); });
     onClick("cmd_Do", [this] { cmd_Do_Click(); });
+    onKeyPress("txt_Filename", [](int &key) { Glob_Enter_To_Tab(key); });
     onClick("cmd_Toggle", [this] { cmd_Toggle_Click(); });
     onClick("cmd_Del_All", [this] { cmd_Del_All_Click(); });
     onClick("cmd_Del_Paid_All", [this] { cmd_Del_Paid_All_Click(); });
@@ -383,8 +384,9 @@ void frm_Auto_Invoice::cmd_Toggle_Click()
         // Offered whatever the state of storing; an empty list leaves Tmp_Pupils empty.
         m_rowFailed[Row_Pupils] = !Setup_Changed_Pupils();
     }
-    if (m_rowFailed[Row_Pupils])
-        label(QStringLiteral("lbl_All"), Row_Pupils)->setCaption(QStringLiteral("?"));
+    // The count word stays; only a failure (or the end of one) shows.
+    label(QStringLiteral("lbl_All"), Row_Pupils)
+        ->setCaption(m_rowFailed[Row_Pupils] ? QStringLiteral("?") : countWord(Selection_Criteria.Sel_Pupils));
 }
 
 // ---------------------------------------------------------------- the invoice runs
