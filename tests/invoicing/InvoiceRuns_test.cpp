@@ -5,6 +5,7 @@
 #include "billing/invoicing/AutoInvoice.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace invoicingtest;
 
@@ -262,4 +263,14 @@ TEST_F(InvoiceRunsTest, RunScriptRunsTheFileNamedAndAQuestionInsideItLeavesTheWo
     EXPECT_EQ(status(screen), "Costs by hand Script successfully applied");
     EXPECT_EQ(count("Tmp_CourseCosts"), 1);   // no activation emptied it during the run
     EXPECT_EQ(Main_Workspace->transactionLevel(), 0);
+
+    // A script picked in the chooser, which opens at the script folder.
+    driver.whenModal([&](Screen &chooser) {
+        driver.choose(chooser, "lst_File", "InActDts.sql");
+        driver.click(chooser, "cmd_Select");
+    });
+    driver.click(screen, "cmd_Script_Select");
+    EXPECT_TRUE(fileName(screen).endsWith("/InActDts.sql")) << qPrintable(fileName(screen));
+    EXPECT_TRUE(QFileInfo(fileName(screen)).isFile());
+    EXPECT_EQ(count("Tmp_CourseCosts"), 0);   // the chooser's closing rebuilt the work tables
 }

@@ -21,7 +21,6 @@
 
 using namespace bx::forms;
 using namespace bx::invoicing;
-using bx::invoicing::Bound_Statement;
 using bx::engine::RecordsetType;
 
 namespace {
