@@ -1,5 +1,9 @@
 #include "shell/startup/OtherScreens.h"
 
+#include "activities/registers/ExamRegisterScreen.h"
+#include "activities/registers/ExamScreen.h"
+#include "activities/registers/RegisterScreen.h"
+#include "activities/results/ExamTimes.h"
 #include "activities/terms/TermDates.h"
 #include "billing/invoicing/AutoInvoice.h"
 #include "billing/invoicing/ReportParams.h"
@@ -49,11 +53,11 @@ const QHash<QString, ScreenLoader> &programLoaders()
         {QStringLiteral("frm_Teachers"), load<frm_Teachers>},
         {QStringLiteral("frm_Courses"), load<frm_Courses>},
         // Terms, registers and activities
-        {QStringLiteral("frm_Register"), nullptr},
+        {QStringLiteral("frm_Register"), load<frm_Register>},
         {QStringLiteral("frm_Dates"), load<frm_Dates>},
-        {QStringLiteral("frm_Exam"), nullptr},
-        {QStringLiteral("frm_ExamRegister"), nullptr},
-        {QStringLiteral("frm_ExamTimes"), nullptr},
+        {QStringLiteral("frm_Exam"), load<frm_Exam>},
+        {QStringLiteral("frm_ExamRegister"), load<frm_ExamRegister>},
+        {QStringLiteral("frm_ExamTimes"), load<frm_ExamTimes>},
         // Invoicing, receipts and reports
         {QStringLiteral("frm_Standard_Text"), nullptr},
         {QStringLiteral("frm_Report_Params"), load<frm_Report_Params>},
