@@ -158,7 +158,7 @@ TEST_F(WorkTablesTest, WithStoringOffTheSelectedPupilsAreUsedAndTheToggleStillSw
     EXPECT_EQ(ids("Tmp_Pupil_id", "Tmp_Pupils"), QStringList({"3"}));
 }
 
-TEST_F(WorkTablesTest, AMessageBoxLeavesTheWorkTablesAloneWhileTheFileChooserRebuildsThem)
+TEST_F(WorkTablesTest, AMessageBoxLeavesTheWorkTablesAloneWhileTheFileChooserAndTheLogViewerRebuildThem)
 {
     frm_Auto_Invoice &screen = open();
     run("INSERT INTO Tmp_CourseCosts (Tmp_Course_id, Tmp_Term_id, Tmp_Cost) VALUES (1, 1, 120);");
@@ -182,6 +182,18 @@ TEST_F(WorkTablesTest, AMessageBoxLeavesTheWorkTablesAloneWhileTheFileChooserReb
     EXPECT_EQ(count("Tmp_Terms"), 2);
     driver.click(screen, "mnu_Script");
     EXPECT_FALSE(screen.frame("frame_Scripts")->visible());
+
+    // So does the log viewer, which the screen hides itself behind.
+    bx::test::touch(Log_File_Path, "a line\r\n");
+    run("INSERT INTO Tmp_CourseCosts (Tmp_Course_id, Tmp_Term_id, Tmp_Cost) VALUES (1, 1, 120);");
+    driver.whenModal([&](Screen &viewer) {
+        EXPECT_EQ(viewer.name(), "frm_auditlog");
+        EXPECT_FALSE(screen.isVisible());
+        driver.click(viewer, "mnu_exit");
+    });
+    driver.click(screen, "mnu_View_Errors");
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_EQ(count("Tmp_CourseCosts"), 0);
 }
 
 TEST_F(WorkTablesTest, AFailedSetUpLeavesItsTableEmptyShowsAQuestionMarkAndStopsTheSelectedDeletions)
