@@ -7,6 +7,8 @@
 #include "activities/terms/TermDates.h"
 #include "billing/invoices/FamilyNavigator.h"
 #include "billing/invoices/InvoicesScreen.h"
+#include "billing/invoicing/AutoInvoice.h"
+#include "billing/invoicing/ReportParams.h"
 #include "billing/messages/StandardTextScreen.h"
 #include "billing/receipts/ReceiptsScreen.h"
 #include "billing/reports/screen/ReportsScreen.h"
@@ -78,11 +80,11 @@ const QHash<QString, ScreenLoader> &programLoaders()
         {QStringLiteral("frm_ExamTimes"), load<frm_ExamTimes>},
         // Invoicing, receipts and reports
         {QStringLiteral("frm_Standard_Text"), load<frm_Standard_Text>},
-        {QStringLiteral("frm_Report_Params"), nullptr},
+        {QStringLiteral("frm_Report_Params"), load<frm_Report_Params>},
         {QStringLiteral("frm_Reports"), loadReports},
         {QStringLiteral("frm_Receipts"), load<frm_Receipts>},
         {QStringLiteral("frm_Invoices"), loadInvoices},
-        {QStringLiteral("frm_Auto_Invoice"), nullptr},
+        {QStringLiteral("frm_Auto_Invoice"), load<frm_Auto_Invoice>},
     };
     return loaders;
 }
