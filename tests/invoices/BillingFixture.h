@@ -10,17 +10,12 @@
 #include "forms/Screens.h"
 #include "forms/TestDriverGTest.h"
 #include "shell/Globals.h"
-#include "support/SchoolDatabase.h"
-#include "support/TestSupport.h"
+#include "support/SchoolFixture.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <initializer_list>
-#include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace billingtest {
 
@@ -37,33 +32,16 @@ public:
     };
 };
 
-class BillingTest : public ::testing::Test
+class BillingTest : public bx::test::SchoolScreenTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Main_Workspace = &bx::engine::Workspace::defaultWorkspace();
-        App_Title = QStringLiteral("Bursalix 2.2");
-        s_template = new bx::test::ScratchDir;
-        bx::test::createSchoolDatabase(s_template->file("school.mdb"), "billing/school.sql");
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
+    static void SetUpTestSuite() { makeSchool("billing/school.sql"); }
 
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));   // "£1,234.56", dates dd/MM/yyyy
-        const QString path = scratch.file("school.mdb");
-        ASSERT_TRUE(QFile::copy(s_template->file("school.mdb"), path));
-        Log_File_Path = scratch.file("billing.log");
-        ASSERT_EQ(DB_Open_Database(path), bx::kTrue16);
-        Form_Back_Colour = 0x02C0FFC0;
+        openSchool("billing.log");
         Run_Flags.Palette_Display = bx::kFalse16;
-        Msg_Reply = 0;
         mainMenu.show();
         Selection_Criteria.Sel_Family_id = -1;
         Selection_Criteria.Sel_Invoice_id = -1;
@@ -72,11 +50,7 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_EQ(Main_Workspace->transactionLevel(), 0) << "a transaction left open";
-        while (Main_Workspace->transactionLevel() > 0)
-            Main_Workspace->rollbackTransaction();
-        DB_Close_Database();
-        Log_File_Path.clear();
+        closeSchool();
         Run_Flags.Palette_Display = bx::kFalse16;
         QLocale::setDefault(QLocale::system());
     }
@@ -94,36 +68,8 @@ protected:
         return screen;
     }
 
-    void retype(Screen &screen, const QString &box, const QString &typed, int index = -1)
-    {
-        driver.focus(screen, box, index);
-        if (TextBox *text = screen.textBox(box, index))
-            text->selectAll();
-        if (typed.isEmpty())
-            driver.pressKey(screen, box, Qt::Key_Backspace, index);
-        else
-            driver.type(screen, box, typed, index);
-    }
-    // Types over a box and leaves it with Tab.
-    void change(Screen &screen, const QString &box, const QString &typed, int index = -1)
-    {
-        retype(screen, box, typed, index);
-        driver.leave(screen, box, index);
-    }
-
-    static QVariant scalar(const QString &sql) { return bx::test::firstValue(sql); }
-    static int count(const QString &tableAndWhere) { return scalar("SELECT Count(*) FROM " + tableAndWhere + ";").toInt(); }
-    static QStringList column(const QString &sql) { return bx::test::firstColumn(sql); }
     static void run(const QString &sql) { Main_Database->execute(sql, 128); }
 
-    template <class List>
-    static QStringList entries(List &box)
-    {
-        QStringList texts;
-        for (int i = 0; i < box.count(); ++i)
-            texts << box.list(i);
-        return texts;
-    }
     static QString text(Screen &screen, const char *box, int index = -1)
     {
         return screen.textBox(QString::fromLatin1(box), index)->text();
@@ -133,20 +79,7 @@ protected:
         return screen.control(QString::fromLatin1(control), index)->backColour();
     }
 
-    QStringList logLines() const { return bx::test::logLines(Log_File_Path); }
-    QStringList boxTexts() { return driver.messages().texts(); }
-    void answer(std::initializer_list<int> replies)
-    {
-        for (const int reply : replies)
-            driver.messages().answer(reply);
-    }
-
-    bx::test::ScratchDir scratch;
-    TestDriver driver;
     frm_Main_Menu_StandIn &mainMenu = Screens::get<frm_Main_Menu_StandIn>();
-
-private:
-    static inline bx::test::ScratchDir *s_template = nullptr;
 };
 
 } // namespace billingtest

@@ -12,16 +12,10 @@
 #include "forms/Screens.h"
 #include "forms/TestDriverGTest.h"
 #include "shell/Globals.h"
-#include "support/SchoolDatabase.h"
-#include "support/TestSupport.h"
+#include "support/SchoolFixture.h"
 
-#include <QFile>
 #include <QStringList>
-#include <QTextStream>
 #include <gtest/gtest.h>
-#include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace recordstest {
 
@@ -48,42 +42,18 @@ public:
     };
 };
 
-class RecordsTest : public ::testing::Test
+class RecordsTest : public bx::test::SchoolScreenTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Main_Workspace = &bx::engine::Workspace::defaultWorkspace();
-        App_Title = QStringLiteral("Bursalix 2.2");
-        s_template = new bx::test::ScratchDir;
-        bx::test::createSchoolDatabase(s_template->file("school.mdb"), "records/school.sql");
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
+    static void SetUpTestSuite() { makeSchool("records/school.sql"); }
 
     void SetUp() override
     {
-        const QString path = scratch.file("school.mdb");
-        ASSERT_TRUE(QFile::copy(s_template->file("school.mdb"), path));
-        Log_File_Path = scratch.file("records.log");
-        ASSERT_EQ(DB_Open_Database(path), bx::kTrue16);
-        Form_Back_Colour = 0x02C0FFC0;
-        Msg_Reply = 0;
+        openSchool("records.log");
         mainMenu.show();
     }
 
-    void TearDown() override
-    {
-        EXPECT_EQ(Main_Workspace->transactionLevel(), 0) << "a transaction left open";
-        while (Main_Workspace->transactionLevel() > 0)
-            Main_Workspace->rollbackTransaction();
-        DB_Close_Database();
-        Log_File_Path.clear();
-    }
+    void TearDown() override { closeSchool(); }
 
     // Opens a record screen as the main menu does.
     template <class T>
@@ -95,55 +65,7 @@ protected:
         return screen;
     }
 
-    // Replaces a box's text as the user does: all of it selected and typed over.
-    void retype(Screen &screen, const QString &box, const QString &typed) { bx::test::retypeBox(driver, screen, box, typed); }
-    // Types into a box and leaves it with Tab.
-    void change(Screen &screen, const QString &box, const QString &typed)
-    {
-        retype(screen, box, typed);
-        driver.leave(screen, box);
-    }
-
-    static QVariant scalar(const QString &sql) { return bx::test::firstValue(sql); }
-    static int count(const QString &tableAndWhere)
-    {
-        return scalar("SELECT Count(*) FROM " + tableAndWhere + ";").toInt();
-    }
-    static QStringList column(const QString &sql) { return bx::test::firstColumn(sql); }
-
-    // The entries of a list or combo box.
-    static QStringList entries(ComboBox &box)
-    {
-        QStringList texts;
-        for (int i = 0; i < box.count(); ++i)
-            texts << box.list(i);
-        return texts;
-    }
-    static QStringList entries(ListBox &box)
-    {
-        QStringList texts;
-        for (int i = 0; i < box.count(); ++i)
-            texts << box.list(i);
-        return texts;
-    }
-
-    // The log's lines without their date and time.
-    QStringList logLines() const { return bx::test::logLines(Log_File_Path); }
-
-    // The boxes shown so far, and forgetting them.
-    QStringList boxTexts() { return driver.messages().texts(); }
-    void answer(std::initializer_list<int> replies)
-    {
-        for (const int reply : replies)
-            driver.messages().answer(reply);
-    }
-
-    bx::test::ScratchDir scratch;
-    TestDriver driver;
     frm_Main_Menu_StandIn &mainMenu = Screens::get<frm_Main_Menu_StandIn>();
-
-private:
-    static inline bx::test::ScratchDir *s_template = nullptr;
 };
 
 } // namespace recordstest

@@ -7,6 +7,7 @@
 #include "engine/Workspace.h"
 #include "forms/Screen.h"
 #include "forms/TestDriver.h"
+#include "forms/Controls.h"
 #include "forms/MessageBox.h"
 #include "shell/Globals.h"
 #include "support/TestSupport.h"
@@ -55,14 +56,16 @@ QStringList firstColumn(const QString &sql)
     return values;
 }
 
-void retypeBox(bx::forms::TestDriver &driver, bx::forms::Screen &screen, const QString &box, const QString &typed)
+void retypeBox(bx::forms::TestDriver &driver, bx::forms::Screen &screen, const QString &box, const QString &typed,
+               int index)
 {
-    driver.focus(screen, box);
-    screen.textBox(box)->selectAll();
+    driver.focus(screen, box, index);
+    if (bx::forms::TextBox *text = screen.textBox(box, index))
+        text->selectAll();
     if (typed.isEmpty())
-        driver.pressKey(screen, box, Qt::Key_Backspace);
+        driver.pressKey(screen, box, Qt::Key_Backspace, index);
     else
-        driver.type(screen, box, typed);
+        driver.type(screen, box, typed, index);
 }
 
 } // namespace bx::test

@@ -22,7 +22,9 @@ QVariant firstValue(const QString &sql);
 // The first column of every row, Null written as "Null".
 QStringList firstColumn(const QString &sql);
 
-// Replaces a text box's text as the user does: all of it selected and typed over.
-void retypeBox(bx::forms::TestDriver &driver, bx::forms::Screen &screen, const QString &box, const QString &typed);
+// Replaces a box's text as the user does: all of it selected and typed over
+// (`index` picks one box of a control array).
+void retypeBox(bx::forms::TestDriver &driver, bx::forms::Screen &screen, const QString &box, const QString &typed,
+               int index = -1);
 
 } // namespace bx::test

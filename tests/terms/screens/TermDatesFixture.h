@@ -9,15 +9,10 @@
 #include "forms/Screens.h"
 #include "forms/TestDriverGTest.h"
 #include "shell/Globals.h"
-#include "support/SchoolDatabase.h"
-#include "support/TestSupport.h"
+#include "support/SchoolFixture.h"
 
-#include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
-#include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace termstest {
 
@@ -40,42 +35,18 @@ inline constexpr int kHalfTermMonday = 57;   // Monday 28 October 2002
 inline const QString kAutumn = QStringLiteral("Autumn 2002");
 inline const QString kSpring = QStringLiteral("Spring 2003");
 
-class TermDatesTest : public ::testing::Test
+class TermDatesTest : public bx::test::SchoolScreenTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Main_Workspace = &bx::engine::Workspace::defaultWorkspace();
-        App_Title = QStringLiteral("Bursalix 2.2");
-        s_template = new bx::test::ScratchDir;
-        bx::test::createSchoolDatabase(s_template->file("school.mdb"), "terms/school.sql");
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
+    static void SetUpTestSuite() { makeSchool("terms/school.sql"); }
 
     void SetUp() override
     {
-        const QString path = scratch.file("school.mdb");
-        ASSERT_TRUE(QFile::copy(s_template->file("school.mdb"), path));
-        Log_File_Path = scratch.file("terms.log");
-        ASSERT_EQ(DB_Open_Database(path), bx::kTrue16);
-        Form_Back_Colour = 0x02C0FFC0;
-        Msg_Reply = 0;
+        openSchool("terms.log");
         Screens::show(mainMenu);
     }
 
-    void TearDown() override
-    {
-        EXPECT_EQ(Main_Workspace->transactionLevel(), 0) << "a transaction left open";
-        while (Main_Workspace->transactionLevel() > 0)
-            Main_Workspace->rollbackTransaction();
-        DB_Close_Database();
-        Log_File_Path.clear();
-    }
+    void TearDown() override { closeSchool(); }
 
     // Opens the screen as the main menu does; it shows the latest term.
     frm_Dates &open()
@@ -115,17 +86,6 @@ protected:
         }
         return days;
     }
-    static QStringList entries(ComboBox &box)
-    {
-        QStringList texts;
-        for (int i = 0; i < box.count(); ++i)
-            texts << box.list(i);
-        return texts;
-    }
-
-    static QVariant scalar(const QString &sql) { return bx::test::firstValue(sql); }
-    static int count(const QString &tableAndWhere) { return scalar("SELECT Count(*) FROM " + tableAndWhere + ";").toInt(); }
-    static QStringList column(const QString &sql) { return bx::test::firstColumn(sql); }
     // A term's stored weekday counts, Sunday first.
     static QStringList storedLessons(int termId)
     {
@@ -137,26 +97,7 @@ protected:
         return scalar(QStringLiteral("SELECT Term_Id FROM Term_Dates WHERE Term_Name = \"%1\";").arg(name)).toInt();
     }
 
-    void retype(Screen &screen, const QString &box, const QString &typed) { bx::test::retypeBox(driver, screen, box, typed); }
-    void change(Screen &screen, const QString &box, const QString &typed)
-    {
-        retype(screen, box, typed);
-        driver.leave(screen, box);
-    }
-    void answer(std::initializer_list<int> replies)
-    {
-        for (const int reply : replies)
-            driver.messages().answer(reply);
-    }
-    QStringList boxTexts() { return driver.messages().texts(); }
-    QStringList logLines() const { return bx::test::logLines(Log_File_Path); }
-
-    bx::test::ScratchDir scratch;
-    TestDriver driver;
     frm_Main_Menu_StandIn &mainMenu = Screens::get<frm_Main_Menu_StandIn>();
-
-private:
-    static inline bx::test::ScratchDir *s_template = nullptr;
 };
 
 } // namespace termstest

@@ -1,0 +1,83 @@
+#pragma once
+// The shared start of the tests that work on a small school of their own: the
+// school is made once a suite from a fixture script by the program's own
+// schema creation, and every test works on a copy of it in its scratch folder.
+#include "forms/Screen.h"
+#include "forms/TestDriverGTest.h"
+#include "support/SchoolDatabase.h"
+#include "support/TestSupport.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <ostream>
+
+// Failures print texts as texts.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace bx::test {
+
+class SchoolTest : public ::testing::Test
+{
+protected:
+    // For SetUpTestSuite: the program's workspace and title, and the suite's
+    // school made from a fixture script (tests/fixtures/...).
+    static void makeSchool(const QString &fixtureScript);
+    static void TearDownTestSuite();
+
+    // The test's own copy of the suite's school, scratch/school.mdb.
+    void copySchool();
+    QString schoolFile() const { return scratch.file(QStringLiteral("school.mdb")); }
+
+    // The copy opened as the program opens a database, its log in the scratch
+    // folder, the office's back colour and no box reply pending.
+    void openSchool(const QString &logName);
+    // Fails the test when it left a transaction open (rolled back here) and
+    // closes the school as the program does.
+    void closeSchool();
+
+    static QVariant scalar(const QString &sql) { return firstValue(sql); }
+    static int count(const QString &tableAndWhere);
+    static QStringList column(const QString &sql) { return firstColumn(sql); }
+    // The log's lines without their date and time.
+    QStringList logLines() const;
+
+    ScratchDir scratch;
+
+private:
+    static inline ScratchDir *s_school = nullptr;
+};
+
+// A school test that drives screens: the message boxes are scripted while the
+// driver lives, and typing goes through the keyboard as the user's does.
+class SchoolScreenTest : public SchoolTest
+{
+protected:
+    // Answers the next boxes, in order.
+    void answer(std::initializer_list<int> replies);
+    // The boxes shown so far, and forgetting them.
+    QStringList boxTexts() { return driver.messages().texts(); }
+
+    // Replaces a box's text as the user does: all of it selected and typed over.
+    void retype(forms::Screen &screen, const QString &box, const QString &typed, int index = -1)
+    {
+        retypeBox(driver, screen, box, typed, index);
+    }
+    // Types over a box and leaves it with Tab.
+    void change(forms::Screen &screen, const QString &box, const QString &typed, int index = -1);
+
+    // The entries of a list or combo box.
+    template <class List>
+    static QStringList entries(List &box)
+    {
+        QStringList texts;
+        for (int i = 0; i < box.count(); ++i)
+            texts << box.list(i);
+        return texts;
+    }
+
+    forms::TestDriver driver;
+};
+
+} // namespace bx::test
