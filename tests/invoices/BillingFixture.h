@@ -68,7 +68,6 @@ protected:
         return screen;
     }
 
-    static void run(const QString &sql) { Main_Database->execute(sql, 128); }
 
     static QString text(Screen &screen, const char *box, int index = -1)
     {

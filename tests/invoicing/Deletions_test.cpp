@@ -14,16 +14,16 @@ protected:
     {
         InvoicingTest::SetUp();
         // Adams has paid for the autumn, Brown owes for it, Clark owes for the exam day.
-        run("INSERT INTO Invoices (Invoice_id, Invoice_Family_Id, Invoice_Term_Id, Invoice_Reason) VALUES (1, 1, 1, \"Autumn\");");
-        run("INSERT INTO Invoice_Lines (Inv_Line_Inv_id, Inv_Line_Pupil_id, Inv_Line_Course_id, Inv_Line_Type, Description, Amount) "
+        execute("INSERT INTO Invoices (Invoice_id, Invoice_Family_Id, Invoice_Term_Id, Invoice_Reason) VALUES (1, 1, 1, \"Autumn\");");
+        execute("INSERT INTO Invoice_Lines (Inv_Line_Inv_id, Inv_Line_Pupil_id, Inv_Line_Course_id, Inv_Line_Type, Description, Amount) "
             "VALUES (1, 1, 1, 3, \"Amy's Ballet\", 100);");
-        run("INSERT INTO Receipts (Receipt_Invoice_id, Receipt_Amount) VALUES (1, 100);");
-        run("INSERT INTO Invoices (Invoice_id, Invoice_Family_Id, Invoice_Term_Id, Invoice_Reason) VALUES (2, 2, 1, \"Autumn\");");
-        run("INSERT INTO Invoice_Lines (Inv_Line_Inv_id, Inv_Line_Pupil_id, Inv_Line_Course_id, Inv_Line_Type, Description, Amount) "
+        execute("INSERT INTO Receipts (Receipt_Invoice_id, Receipt_Amount) VALUES (1, 100);");
+        execute("INSERT INTO Invoices (Invoice_id, Invoice_Family_Id, Invoice_Term_Id, Invoice_Reason) VALUES (2, 2, 1, \"Autumn\");");
+        execute("INSERT INTO Invoice_Lines (Inv_Line_Inv_id, Inv_Line_Pupil_id, Inv_Line_Course_id, Inv_Line_Type, Description, Amount) "
             "VALUES (2, 3, 1, 3, \"Ben's Ballet\", 50);");
-        run("INSERT INTO Invoices (Invoice_id, Invoice_Family_Id, Invoice_Activity_Date, Invoice_Reason) "
+        execute("INSERT INTO Invoices (Invoice_id, Invoice_Family_Id, Invoice_Activity_Date, Invoice_Reason) "
             "VALUES (3, 3, #06/14/2025#, \"Exam Day\");");
-        run("INSERT INTO Invoice_Lines (Inv_Line_Inv_id, Inv_Line_Pupil_id, Inv_Line_Exam_id, Inv_Line_Type, Description, Amount) "
+        execute("INSERT INTO Invoice_Lines (Inv_Line_Inv_id, Inv_Line_Pupil_id, Inv_Line_Exam_id, Inv_Line_Type, Description, Amount) "
             "VALUES (3, 4, 1, 1, \"Cara's Grade 1 Ballet\", 25);");
     }
 
@@ -43,10 +43,10 @@ protected:
     // Brown's 50 owed is met by 50 too much paid on another invoice of the family.
     static void settleBrown()
     {
-        run("INSERT INTO Invoices (Invoice_id, Invoice_Family_Id, Invoice_Term_Id, Invoice_Reason) VALUES (4, 2, 2, \"Spring\");");
-        run("INSERT INTO Invoice_Lines (Inv_Line_Inv_id, Inv_Line_Pupil_id, Inv_Line_Type, Description, Amount) "
+        execute("INSERT INTO Invoices (Invoice_id, Invoice_Family_Id, Invoice_Term_Id, Invoice_Reason) VALUES (4, 2, 2, \"Spring\");");
+        execute("INSERT INTO Invoice_Lines (Inv_Line_Inv_id, Inv_Line_Pupil_id, Inv_Line_Type, Description, Amount) "
             "VALUES (4, 3, 3, \"Ben's lessons\", 10);");
-        run("INSERT INTO Receipts (Receipt_Invoice_id, Receipt_Amount) VALUES (4, 60);");
+        execute("INSERT INTO Receipts (Receipt_Invoice_id, Receipt_Amount) VALUES (4, 60);");
     }
     static QStringList invoiceIds() { return column("SELECT Invoice_id FROM Invoices ORDER BY 1;"); }
 };

@@ -54,7 +54,7 @@ protected:
     }
     static void invoiceFamily(int family, int term)
     {
-        run(QStringLiteral("INSERT INTO Invoices (Invoice_Family_Id, Invoice_Term_Id, Invoice_Reason, Invoice_Generated) "
+        execute(QStringLiteral("INSERT INTO Invoices (Invoice_Family_Id, Invoice_Term_Id, Invoice_Reason, Invoice_Generated) "
                            "VALUES (%1, %2, \"Earlier\", 1);")
                 .arg(family)
                 .arg(term));
@@ -125,8 +125,8 @@ TEST_F(InvoiceRunsTest, ATermRunRefusesWithoutATermOrWhenAChosenTermIsInvoiced)
 TEST_F(InvoiceRunsTest, ACostCheckAnsweredYesKeepsTheCostsAndASecondRunAsksAgain)
 {
     // Jazz is costed 0 through its alternative costing, which is no number.
-    run("UPDATE Courses SET Course_LessonPrice = 0, Course_Type = \"Private\" WHERE Course_id = 3;");
-    run("INSERT INTO Standard_Values (stndrd_id, Deflt_Course_Hourly_Rate) VALUES (1, 0);");
+    execute("UPDATE Courses SET Course_LessonPrice = 0, Course_Type = \"Private\" WHERE Course_id = 3;");
+    execute("INSERT INTO Standard_Values (stndrd_id, Deflt_Course_Hourly_Rate) VALUES (1, 0);");
     choose(Selection_Criteria.Sel_Terms, {1});
     frm_Auto_Invoice &screen = open();
     answer({ReplyYes});
@@ -187,7 +187,7 @@ TEST_F(InvoiceRunsTest, AnActivityRunAsksAboutEarlierInvoicesOnTheDates)
     driver.click(screen, "cmd_Insert_Activities");
     EXPECT_EQ(boxTexts(), QStringList({kNoDate}));
 
-    run("INSERT INTO Invoices (Invoice_Family_Id, Invoice_Activity_Date, Invoice_Reason, Invoice_Generated) "
+    execute("INSERT INTO Invoices (Invoice_Family_Id, Invoice_Activity_Date, Invoice_Reason, Invoice_Generated) "
         "VALUES (3, #07/05/2025#, \"Costumes\", 0);");
     choose(Selection_Criteria.Sel_Activity_Dates, {kShowNight});
     Screens::hide(screen);

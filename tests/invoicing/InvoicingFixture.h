@@ -65,7 +65,6 @@ protected:
             list.append(value);
     }
 
-    static void run(const QString &sql) { Main_Database->execute(sql, 128); }
 
     frm_Main_Menu_StandIn &mainMenu = Screens::get<frm_Main_Menu_StandIn>();
 };

@@ -79,7 +79,7 @@ TEST_F(SelectionTest, TheGridsListTheirRowsNewestFirstAndTheScreenLooksRight)
 
 TEST_F(SelectionTest, FinishedWritesTheListsInTheOrderTheRowsWereSelected)
 {
-    run("INSERT INTO Term_Dates (Term_Id, Term_Name, Term_Start, Term_End) VALUES (3, \"Summer 2025\", #04/22/2025#, #07/18/2025#);");
+    execute("INSERT INTO Term_Dates (Term_Id, Term_Name, Term_Start, Term_End) VALUES (3, \"Summer 2025\", #04/22/2025#, #07/18/2025#);");
     frm_Report_Params &screen = open();
     chooseSpecificKinds(screen);
     // Terms, newest first: Summer 2025 (3), Spring 2025 (2), Autumn 2024 (1).

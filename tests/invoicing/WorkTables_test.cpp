@@ -161,7 +161,7 @@ TEST_F(WorkTablesTest, WithStoringOffTheSelectedPupilsAreUsedAndTheToggleStillSw
 TEST_F(WorkTablesTest, AMessageBoxLeavesTheWorkTablesAloneWhileTheFileChooserAndTheLogViewerRebuildThem)
 {
     frm_Auto_Invoice &screen = open();
-    run("INSERT INTO Tmp_CourseCosts (Tmp_Course_id, Tmp_Term_id, Tmp_Cost) VALUES (1, 1, 120);");
+    execute("INSERT INTO Tmp_CourseCosts (Tmp_Course_id, Tmp_Term_id, Tmp_Cost) VALUES (1, 1, 120);");
     answer({ReplyNo});
     driver.click(screen, "cmd_Del_All");
     EXPECT_EQ(screen.textBox("txt_Status")->text(), "Deletion Cancelled");
@@ -185,7 +185,7 @@ TEST_F(WorkTablesTest, AMessageBoxLeavesTheWorkTablesAloneWhileTheFileChooserAnd
 
     // So does the log viewer, which the screen hides itself behind.
     bx::test::touch(Log_File_Path, "a line\r\n");
-    run("INSERT INTO Tmp_CourseCosts (Tmp_Course_id, Tmp_Term_id, Tmp_Cost) VALUES (1, 1, 120);");
+    execute("INSERT INTO Tmp_CourseCosts (Tmp_Course_id, Tmp_Term_id, Tmp_Cost) VALUES (1, 1, 120);");
     driver.whenModal([&](Screen &viewer) {
         EXPECT_EQ(viewer.name(), "frm_auditlog");
         EXPECT_FALSE(screen.isVisible());

@@ -25,7 +25,7 @@ protected:
     static QString today() { return dateText(bx::localNow()); }
     static QString pounds(const char *text) { return QString::fromUtf8(text); }
     // Adams' newest invoice becomes the one for the Winter Show: 12.00 owed, nothing paid.
-    static void withoutTheBooksInvoice() { run("DELETE * FROM Tmp_Invoices;"); run("DELETE * FROM Invoices WHERE Invoice_id = 3;"); }
+    static void withoutTheBooksInvoice() { execute("DELETE * FROM Tmp_Invoices;"); execute("DELETE * FROM Invoices WHERE Invoice_id = 3;"); }
 };
 
 } // namespace
@@ -72,7 +72,7 @@ TEST_F(ReceiptsScreenTest, AMoveToAnInvoiceWithoutReceiptsPreparesTheAutomaticRe
 {
     withoutTheBooksInvoice();
     // More owed than the amount box lets the user type: the prepared amount is kept whole.
-    run("INSERT INTO Invoice_Lines (Inv_Line_Inv_id, Inv_Line_Type, Description, Amount) VALUES (2, 8, \"Costume\", 1234.56);");
+    execute("INSERT INTO Invoice_Lines (Inv_Line_Inv_id, Inv_Line_Type, Description, Amount) VALUES (2, 8, \"Costume\", 1234.56);");
     frm_Receipts &screen = open();
     EXPECT_EQ(receipts(screen), QStringList({"(None)"}));
     EXPECT_EQ(status(screen), "Adding a new Receipt");
@@ -203,7 +203,7 @@ TEST_F(ReceiptsScreenTest, WriteOffWaitsForChangesAndThenRaisesALineForTheOutsta
 
 TEST_F(ReceiptsScreenTest, WritingOffAnOverpaidInvoiceAddsItBackWithoutTakingTheReceiptsNotes)
 {
-    run("UPDATE Receipts SET Receipt_Notes = \"Paid twice\" WHERE Receipt_id = 5;");
+    execute("UPDATE Receipts SET Receipt_Notes = \"Paid twice\" WHERE Receipt_id = 5;");
     frm_Receipts &screen = open();
     chooseFamily(screen, 6);
     ASSERT_EQ(text(screen, "txt_Pay_Notes", 0), "Paid twice");   // the shown receipt's notes
@@ -303,7 +303,7 @@ TEST_F(ReceiptsScreenTest, AReceiptThatIsNotWrittenIsNeverReportedAsStored)
     frm_Receipts &screen = open();
     chooseInvoice(screen, 1);
     change(screen, "txt_Amount", "41", 0);
-    run("DELETE * FROM Receipts WHERE Receipt_id = 1;");   // gone behind the screen's back
+    execute("DELETE * FROM Receipts WHERE Receipt_id = 1;");   // gone behind the screen's back
     driver.click(screen, "cmd_Update");
     EXPECT_EQ(status(screen), "COULD NOT UPDATE RECEIPT");
     EXPECT_EQ(colour(screen, "txt_Receipt_id"), kLightBlue);

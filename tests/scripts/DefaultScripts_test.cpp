@@ -67,7 +67,7 @@ TEST_F(ScriptsTest, TheTermRunCostsTheCoursesAndInvoicesOnlyItsOwnInvoices)
         "2:1:Null:Invoice for Spring 2025:0:3:1:Null:3:Ben's Ballet:75",
     })) << "Clark (only on a suppressed course) keeps no invoice; Dixon was not chosen";
     EXPECT_EQ(table(kEarlierInvoices), earlier);
-    EXPECT_EQ(rows("Invoices WHERE Invoice_Generated = 2"), 0);
+    EXPECT_EQ(count("Invoices WHERE Invoice_Generated = 2"), 0);
     EXPECT_EQ(table("SELECT DISTINCT Invoice_Date FROM Invoices WHERE Invoice_id > 3;"),
               QStringList{QDate::currentDate().toString(Qt::ISODate)});
     EXPECT_TRUE(messages->boxes().empty());
@@ -91,15 +91,15 @@ TEST_F(ScriptsTest, TheActivityRunChargesPricesRatesExpensesAndShowCosts)
         "2:Null:2025-07-05:Invoice for Summer Show:0:Null:Null:Null:6:Cost per Pupil Expenses:5",
     })) << "Brown's hand-made invoice for the show's date gets nothing; Dixon was not chosen";
     EXPECT_EQ(table(kEarlierInvoices), earlier);
-    EXPECT_EQ(rows("Invoices WHERE Invoice_Generated = 2"), 0);
+    EXPECT_EQ(count("Invoices WHERE Invoice_Generated = 2"), 0);
     EXPECT_TRUE(messages->boxes().empty());
 }
 
 TEST_F(ScriptsTest, CourseCostsWithoutADefaultRateAndASecondRun)
 {
-    exec("UPDATE Standard_Values SET Deflt_Course_Hourly_Rate = Null;");
+    execute("UPDATE Standard_Values SET Deflt_Course_Hourly_Rate = Null;");
     // The costs of an earlier, cancelled run are still there.
-    exec("INSERT INTO Tmp_CourseCosts (Tmp_Course_id, Tmp_Term_id, Tmp_Cost) VALUES (1, 1, 1);");
+    execute("INSERT INTO Tmp_CourseCosts (Tmp_Course_id, Tmp_Term_id, Tmp_Cost) VALUES (1, 1, 1);");
     EXPECT_EQ(run(shippedScript("CrsCosts.sql")), bx::kTrue16);
     EXPECT_EQ(run(shippedScript("CrsCosts.sql")), bx::kTrue16);
     // Tap has neither a price, a rate nor an alternative costing: no cost, for the check to list.
@@ -111,10 +111,10 @@ TEST_F(ScriptsTest, CourseCostsWithoutADefaultRateAndASecondRun)
 TEST_F(ScriptsTest, AStaleRunMarkIsNeverChargedAgain)
 {
     // An invoice left marked 2 by some earlier run is cleared, not charged.
-    exec("UPDATE Invoices SET Invoice_Generated = 2 WHERE Invoice_id = 2;");
+    execute("UPDATE Invoices SET Invoice_Generated = 2 WHERE Invoice_id = 2;");
     EXPECT_EQ(run(shippedScript("CrsCosts.sql")), bx::kTrue16);
     EXPECT_EQ(run(shippedScript("InTerms.sql")), bx::kTrue16);
     EXPECT_EQ(table("SELECT Invoice_Generated FROM Invoices WHERE Invoice_id = 2;"), QStringList{"0"});
-    EXPECT_EQ(rows("Invoice_Lines WHERE Inv_Line_Inv_id = 2"), 0);
-    EXPECT_EQ(rows("Invoices WHERE Invoice_Generated = 2"), 0);
+    EXPECT_EQ(count("Invoice_Lines WHERE Inv_Line_Inv_id = 2"), 0);
+    EXPECT_EQ(count("Invoices WHERE Invoice_Generated = 2"), 0);
 }

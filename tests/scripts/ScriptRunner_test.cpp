@@ -38,7 +38,7 @@ TEST_F(ScriptsTest, CommandsJoinedOverLinesRunAndCommitWithTheLastDisplayText)
     EXPECT_EQ(run(path), bx::kTrue16);
     EXPECT_EQ(status, "Second Script successfully applied");
     EXPECT_EQ(bx::test::firstColumn("SELECT Tmp_Term_id FROM Tmp_Terms;"), QStringList{"2"});
-    EXPECT_EQ(rows("Tmp_Courses"), 4);
+    EXPECT_EQ(count("Tmp_Courses"), 4);
 }
 
 TEST_F(ScriptsTest, AQuestionAnsweredNoUndoesEverythingAndKeepsTheDisplayText)
@@ -49,17 +49,17 @@ TEST_F(ScriptsTest, AQuestionAnsweredNoUndoesEverythingAndKeepsTheDisplayText)
                                 "DELETE * FROM Tmp_Courses;\n");
     messages->answer(ReplyYes);
     EXPECT_EQ(run(path), bx::kTrue16);
-    EXPECT_EQ(rows("Tmp_Courses"), 0);
+    EXPECT_EQ(count("Tmp_Courses"), 0);
     ASSERT_EQ(messages->boxes().size(), 1u);
     EXPECT_EQ(messages->boxes()[0].text, "Clear the courses too?\r\nContinue?");
     EXPECT_EQ(messages->boxes()[0].style, 36);
     EXPECT_EQ(messages->boxes()[0].title, "Bursalix 2.2");
 
-    exec("INSERT INTO Tmp_Terms (Tmp_Term_id) VALUES (2);");
+    execute("INSERT INTO Tmp_Terms (Tmp_Term_id) VALUES (2);");
     messages->answer(ReplyNo);
     EXPECT_EQ(run(path), bx::kFalse16);
     EXPECT_EQ(status, "Clearing terms");
-    EXPECT_EQ(rows("Tmp_Terms"), 1);
+    EXPECT_EQ(count("Tmp_Terms"), 1);
     EXPECT_EQ(Msg_Reply, ReplyNo);
 }
 
@@ -71,12 +71,12 @@ TEST_F(ScriptsTest, AFailingStatementIsReportedThenRevertedOrSkipped)
                                 "INSERT INTO Holidays (Day_Off) VALUES (#02/18/2025#);\n");
     struct Case { int reply; qint16 result; int holidays; };
     for (const Case c : {Case{ReplyYes, bx::kFalse16, 0}, Case{ReplyNo, bx::kTrue16, 2}}) {
-        exec("DELETE * FROM Holidays;");
+        execute("DELETE * FROM Holidays;");
         freshMessages();
         messages->answer(ReplyOk);
         messages->answer(c.reply);
         EXPECT_EQ(run(path), c.result);
-        EXPECT_EQ(rows("Holidays"), c.holidays);
+        EXPECT_EQ(count("Holidays"), c.holidays);
         ASSERT_EQ(messages->boxes().size(), 2u);
         EXPECT_TRUE(messages->boxes()[0].text.startsWith(
             "Error occurred while executing command while Reading command\r\n3022 : "))
@@ -86,9 +86,9 @@ TEST_F(ScriptsTest, AFailingStatementIsReportedThenRevertedOrSkipped)
         EXPECT_EQ(messages->boxes()[1].style, 36);
         EXPECT_EQ(status, c.result ? " Script successfully applied" : kAbandoned);
     }
-    ASSERT_FALSE(log().isEmpty());
-    EXPECT_TRUE(log().last().startsWith("Global_Run : 3022 : "));
-    EXPECT_TRUE(log().last().endsWith(" : Obey_Command - INSERT INTO Holidays (Day_Off) VALUES (#02/17/2025#) ."));
+    ASSERT_FALSE(logLines().isEmpty());
+    EXPECT_TRUE(logLines().last().startsWith("Global_Run : 3022 : "));
+    EXPECT_TRUE(logLines().last().endsWith(" : Obey_Command - INSERT INTO Holidays (Day_Off) VALUES (#02/17/2025#) ."));
 }
 
 TEST_F(ScriptsTest, OnErrorContinueSkipsFailuresButNotADuplicateAtExecution)
@@ -100,7 +100,7 @@ TEST_F(ScriptsTest, OnErrorContinueSkipsFailuresButNotADuplicateAtExecution)
                                     "skipping.sql");
     messages->answer(ReplyOk);
     EXPECT_EQ(run(skipping), bx::kTrue16);
-    EXPECT_EQ(rows("Holidays"), 2);
+    EXPECT_EQ(count("Holidays"), 2);
 
     // The duplicate key of a stored query ends the run whatever the mode.
     const QString duplicate = script("ON ERROR CONT\n"
@@ -111,7 +111,7 @@ TEST_F(ScriptsTest, OnErrorContinueSkipsFailuresButNotADuplicateAtExecution)
     messages->answer(ReplyOk);
     EXPECT_EQ(run(duplicate), bx::kFalse16);
     EXPECT_EQ(status, kAbandoned);
-    EXPECT_EQ(rows("Holidays"), 2);
+    EXPECT_EQ(count("Holidays"), 2);
     EXPECT_EQ(messages->boxes().back().text,
               "The data cannot be inserted because there are already records there.\r\n"
               "Delete the old records first, then try again.");
@@ -141,7 +141,7 @@ TEST_F(ScriptsTest, StoredQueryCallsSetTypedParametersByName)
     EXPECT_TRUE(messages->boxes()[0].text.startsWith(
         "Error occurred while executing command while setting up parameter called par_Activity_id\r\n3464 : "))
         << messages->boxes()[0].text.toStdString();
-    EXPECT_EQ(rows("Invoices WHERE Invoice_Generated = 2"), 3);
+    EXPECT_EQ(count("Invoices WHERE Invoice_Generated = 2"), 3);
     EXPECT_EQ(status, " Script successfully applied");
 
     // Set well, the line stores the money exactly.
@@ -177,7 +177,7 @@ TEST_F(ScriptsTest, EachStoredQueryFailureNamesItsStage)
             << c.call << "\n" << messages->boxes()[0].text.toStdString();
         EXPECT_EQ(messages->boxes().size(), c.revertAsked ? 2u : 1u) << c.call;
     }
-    EXPECT_EQ(rows("Term_Dates"), 2);
+    EXPECT_EQ(count("Term_Dates"), 2);
 }
 
 TEST_F(ScriptsTest, AFailedExecutionIsHandledByItsNumber)
@@ -196,17 +196,17 @@ TEST_F(ScriptsTest, AFailedExecutionIsHandledByItsNumber)
 
     // Without a pending number, the engine's last error counts.
     try {
-        exec("INSERT INTO Term_Dates (Term_Name, Term_Start) VALUES (\"Spring 2025\", #01/01/2030#);");
+        execute("INSERT INTO Term_Dates (Term_Name, Term_Start) VALUES (\"Spring 2025\", #01/01/2030#);");
     } catch (const bx::DbException &) {
     }
     messages->answer(ReplyOk);
     EXPECT_EQ(bx::scripts::executionFailure("Qry_X", {}), bx::kFalse16);
     EXPECT_EQ(messages->boxes().back().text, duplicate);
-    EXPECT_TRUE(log().isEmpty()) << "neither box is logged";
+    EXPECT_TRUE(logLines().isEmpty()) << "neither box is logged";
 
     messages->answer(ReplyOk);
     EXPECT_EQ(bx::scripts::executionFailure("Qry_X", {3061, "Too few parameters. Expected 1."}), bx::kTrue16);
-    EXPECT_EQ(log(), QStringList{"Global_Run : 3061 : Too few parameters. Expected 1. : Error occurred while executing "
+    EXPECT_EQ(logLines(), QStringList{"Global_Run : 3061 : Too few parameters. Expected 1. : Error occurred while executing "
                                  "script file.  Num:3022 Descr: " + Main_Workspace->errors().last().description
                                  + " : Obey_Command - Qry_X ."});
     On_Error_Continue = bx::kFalse16;
@@ -222,13 +222,13 @@ TEST_F(ScriptsTest, UnknownCommandsAreSkippedOnYesAndEndTheRunOnNo)
     messages->answer(ReplyNo);
     EXPECT_EQ(run(path), bx::kFalse16);
     EXPECT_EQ(status, kAbandoned);
-    EXPECT_EQ(rows("Tmp_Terms"), 1);
-    EXPECT_EQ(rows("Tmp_Courses"), 4);
+    EXPECT_EQ(count("Tmp_Terms"), 1);
+    EXPECT_EQ(count("Tmp_Courses"), 4);
     ASSERT_EQ(messages->boxes().size(), 2u);
     EXPECT_EQ(messages->boxes()[0].text,
               "Unknown Command in file. \r\nContinue reading the file? \r\n\r\n DELETE * FROM Tmp_Courses;");
     EXPECT_EQ(messages->boxes()[1].text, "Unknown Command in file. \r\nContinue reading the file? \r\n\r\nSELECT * FROM Pupils");
-    EXPECT_EQ(log(), QStringList{"Global_Run : Error occurred while executing command  : Obey_Command - SELECT * FROM Pupils ."});
+    EXPECT_EQ(logLines(), QStringList{"Global_Run : Error occurred while executing command  : Obey_Command - SELECT * FROM Pupils ."});
 }
 
 TEST_F(ScriptsTest, StatementsOutsideTheDialectFailLikeAnyOther)
@@ -260,13 +260,13 @@ TEST_F(ScriptsTest, StatementsOutsideTheDialectFailLikeAnyOther)
     for (int i = 0; i < refused.size(); ++i)
         EXPECT_TRUE(messages->boxes()[size_t(i)].text.startsWith("Error occurred while executing command while Reading command\r\n"))
             << refused[i].toStdString();
-    EXPECT_EQ(rows("Tmp_Terms"), 1);
-    EXPECT_EQ(rows("Holidays"), 1);
+    EXPECT_EQ(count("Tmp_Terms"), 1);
+    EXPECT_EQ(count("Holidays"), 1);
 }
 
 TEST_F(ScriptsTest, ARunWhoseTransactionSQLiteEndedIsAbandonedNotSkipped)
 {
-    exec("INSERT INTO Holidays (Day_Off) VALUES (#02/17/2025#);");
+    execute("INSERT INTO Holidays (Day_Off) VALUES (#02/17/2025#);");
     ASSERT_EQ(sqlite3_exec(Main_Database->handle(),
                            "CREATE TEMP TRIGGER end_all BEFORE INSERT ON Tmp_Courses "
                            "BEGIN SELECT RAISE(ROLLBACK, 'ended'); END;",
@@ -279,8 +279,8 @@ TEST_F(ScriptsTest, ARunWhoseTransactionSQLiteEndedIsAbandonedNotSkipped)
     messages->answer(ReplyOk);
     EXPECT_EQ(run(path), bx::kFalse16);
     EXPECT_EQ(status, kAbandoned);
-    EXPECT_EQ(rows("Holidays"), 1);
-    EXPECT_EQ(rows("Tmp_Terms"), 1);
+    EXPECT_EQ(count("Holidays"), 1);
+    EXPECT_EQ(count("Tmp_Terms"), 1);
 }
 
 TEST_F(ScriptsTest, ACommitThatFailsIsReportedAsAFailure)
@@ -301,7 +301,7 @@ TEST_F(ScriptsTest, ACommitThatFailsIsReportedAsAFailure)
     EXPECT_TRUE(messages->boxes()[0].text.startsWith("Invalid line in file on line 2\r\n"))
         << messages->boxes()[0].text.toStdString();
     EXPECT_EQ(status, "") << "the status stands as the run left it";
-    EXPECT_EQ(rows("Tmp_Terms"), 1);
+    EXPECT_EQ(count("Tmp_Terms"), 1);
 }
 
 TEST_F(ScriptsTest, AFileThatIsNotThereOrNotAFileCannotBeOpened)
@@ -331,9 +331,9 @@ TEST_F(ScriptsTest, LinesEndAtCrLfCrOrLfAfterAByteOrderMark)
                                 "INSERT INTO Holidays (Day_Off) VALUES (#02/17/2025#);");
     EXPECT_EQ(run(path), bx::kTrue16);
     EXPECT_EQ(status, QStringLiteral("Caf\u00E9 run Script successfully applied"));
-    EXPECT_EQ(rows("Tmp_Terms"), 0);
-    EXPECT_EQ(rows("Tmp_Courses"), 3);
-    EXPECT_EQ(rows("Holidays"), 1);
+    EXPECT_EQ(count("Tmp_Terms"), 0);
+    EXPECT_EQ(count("Tmp_Courses"), 3);
+    EXPECT_EQ(count("Holidays"), 1);
 
     // A file in the old Windows code page.
     EXPECT_EQ(run(script("display Caf\xE9 \x80\r\n", "old.sql")), bx::kTrue16);

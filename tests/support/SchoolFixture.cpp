@@ -2,6 +2,7 @@
 
 #include "database/DatabaseServices.h"
 #include "engine/Database.h"
+#include "engine/Options.h"
 #include "engine/Workspace.h"
 #include "shell/Globals.h"
 
@@ -47,6 +48,11 @@ void SchoolTest::closeSchool()
     Log_File_Path.clear();
 }
 
+void SchoolTest::execute(const QString &sql)
+{
+    Main_Database->execute(sql, bx::engine::option::FailOnError);
+}
+
 int SchoolTest::count(const QString &tableAndWhere)
 {
     return scalar("SELECT Count(*) FROM " + tableAndWhere + ";").toInt();
@@ -67,6 +73,41 @@ void SchoolScreenTest::change(forms::Screen &screen, const QString &box, const Q
 {
     retype(screen, box, typed, index);
     driver.leave(screen, box, index);
+}
+
+void SchoolOperationsTest::openSchoolDatabase(const QString &logName)
+{
+    ASSERT_NO_FATAL_FAILURE(copySchool());
+    Main_Database = Main_Workspace->openDatabase(schoolFile());
+    Log_File_Path = scratch.file(logName);
+    Msg_Reply = 0;
+    messages = std::make_unique<forms::ScriptedMessages>();
+}
+
+void SchoolOperationsTest::closeSchoolDatabase()
+{
+    if (messages)
+        checkMessages();
+    EXPECT_EQ(Main_Workspace->transactionLevel(), 0) << "a transaction left open";
+    while (Main_Workspace->transactionLevel() > 0)
+        Main_Workspace->rollbackTransaction();
+    messages.reset();
+    if (Main_Database)
+        Main_Database->close();
+    Main_Database.reset();
+    Log_File_Path.clear();
+}
+
+void SchoolOperationsTest::checkMessages()
+{
+    EXPECT_EQ(messages->unexpected(), 0) << "a box the test did not expect";
+    EXPECT_EQ(messages->pendingAnswers(), 0) << "an answer left over";
+}
+
+void SchoolOperationsTest::answer(std::initializer_list<int> replies)
+{
+    for (const int reply : replies)
+        messages->answer(reply);
 }
 
 } // namespace bx::test

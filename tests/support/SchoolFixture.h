@@ -2,6 +2,7 @@
 // The shared start of the tests that work on a small school of their own: the
 // school is made once a suite from a fixture script by the program's own
 // schema creation, and every test works on a copy of it in its scratch folder.
+#include "forms/MessageBox.h"
 #include "forms/Screen.h"
 #include "forms/TestDriverGTest.h"
 #include "support/SchoolDatabase.h"
@@ -11,6 +12,7 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <memory>
 #include <ostream>
 
 // Failures print texts as texts.
@@ -37,6 +39,9 @@ protected:
     // closes the school as the program does.
     void closeSchool();
 
+    // Test-side statements and reads, straight on the open school; a row the
+    // statement cannot change fails it.
+    static void execute(const QString &sql);
     static QVariant scalar(const QString &sql) { return firstValue(sql); }
     static int count(const QString &tableAndWhere);
     static QStringList column(const QString &sql) { return firstColumn(sql); }
@@ -78,6 +83,25 @@ protected:
     }
 
     forms::TestDriver driver;
+};
+
+// A school test of operations without screens: the copy opened straight on
+// the workspace and the message boxes scripted, each to be answered by the
+// test (OK boxes too), and no answer to be left over.
+class SchoolOperationsTest : public SchoolTest
+{
+protected:
+    // The copy opened as Main_Database, its log in the scratch folder, no box
+    // reply pending and a fresh script of answers.
+    void openSchoolDatabase(const QString &logName);
+    // Checks the boxes and the transactions and closes the copy.
+    void closeSchoolDatabase();
+    // Fails the test on a box it did not expect or an answer left over.
+    void checkMessages();
+    // Answers the next boxes, in order.
+    void answer(std::initializer_list<int> replies);
+
+    std::unique_ptr<forms::ScriptedMessages> messages;
 };
 
 } // namespace bx::test

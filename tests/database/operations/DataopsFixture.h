@@ -9,72 +9,30 @@
 #include "forms/MessageBox.h"
 #include "shell/Globals.h"
 #include "shell/Selection.h"
-#include "support/SchoolDatabase.h"
-#include "support/TestSupport.h"
+#include "support/SchoolFixture.h"
 
-#include <QFile>
 #include <QStringList>
-#include <QTextStream>
 #include <gtest/gtest.h>
-#include <memory>
 #include <sqlite3.h>
 
 // Every test works on its own copy of one small school (the fixture
 // dataops/school.sql on a newly created database), with its own log file and
 // scripted message boxes: each box must be answered by the test (OK boxes
 // too), and no answer may be left over.
-class DataopsTest : public ::testing::Test
+class DataopsTest : public bx::test::SchoolOperationsTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Main_Workspace = &bx::engine::Workspace::defaultWorkspace();
-        App_Title = QStringLiteral("Bursalix 2.2");
-        s_template = new bx::test::ScratchDir;
-        bx::test::createSchoolDatabase(s_template->file("school.mdb"), "dataops/school.sql");
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
+    static void SetUpTestSuite() { makeSchool("dataops/school.sql"); }
 
     void SetUp() override
     {
-        const QString path = scratch.file("school.mdb");
-        ASSERT_TRUE(QFile::copy(s_template->file("school.mdb"), path));
-        Main_Database = Main_Workspace->openDatabase(path);
-        Log_File_Path = scratch.file("dataops.log");
-        Msg_Reply = 0;
+        openSchoolDatabase("dataops.log");
         Glob_Reset_Selection();
-        messages = std::make_unique<bx::forms::ScriptedMessages>();
     }
 
-    void TearDown() override
-    {
-        EXPECT_EQ(messages->unexpected(), 0) << "a box the test did not expect";
-        EXPECT_EQ(messages->pendingAnswers(), 0) << "an answer left over";
-        EXPECT_EQ(Main_Workspace->transactionLevel(), 0) << "a transaction left open";
-        while (Main_Workspace->transactionLevel() > 0)
-            Main_Workspace->rollbackTransaction();
-        messages.reset();
-        Main_Database->close();
-        Main_Database.reset();
-        Log_File_Path.clear();
-    }
+    void TearDown() override { closeSchoolDatabase(); }
 
     // Test-side statements and reads, straight on the open database.
-    static void exec(const QString &sql) { Main_Database->execute(sql, bx::engine::option::FailOnError); }
-    static QVariant scalar(const QString &sql)
-    {
-        auto rows = Main_Database->openRecordset(sql, bx::engine::RecordsetType::Snapshot);
-        return rows->eof() ? QVariant() : rows->value(0);
-    }
-    static int rows(const QString &tableAndWhere)
-    {
-        return scalar("SELECT Count(*) FROM " + tableAndWhere + ";").toInt();
-    }
     // A value as text: money plainly, a date as yyyy-MM-dd (with the time when it has one).
     static QString text(const QVariant &value)
     {
@@ -86,7 +44,8 @@ protected:
         }
         return value.isNull() ? QStringLiteral("Null") : value.toString();
     }
-    // Every row, its fields as text joined by ":", in the order given.
+    // Every row, its fields as text joined by ":", in the order given (all
+    // of a row's fields, where the school test's column gives the first).
     static QStringList column(const QString &sql)
     {
         QStringList values;
@@ -123,20 +82,12 @@ protected:
         return QDateTime(QDate(year, month, dayOfMonth), QTime(0, 0), Qt::UTC);
     }
 
-    // The log's lines without their date and time (the text after " -- ").
-    QStringList logLines() const { return bx::test::logLines(Log_File_Path); }
     QString lastLogLine() const
     {
         const QStringList lines = logLines();
         return lines.isEmpty() ? QString() : lines.last();
     }
 
-    // Answers the next boxes, in order.
-    void answer(std::initializer_list<int> replies)
-    {
-        for (const int reply : replies)
-            messages->answer(reply);
-    }
     // A report's box: the message, and for code 0 the engine's error on a second line.
     static bool isReport(const bx::forms::ScriptedMessages::Box &box, const QString &message)
     {
@@ -145,10 +96,5 @@ protected:
     const bx::forms::ScriptedMessages::Box &box(int index) const { return messages->boxes().at(size_t(index)); }
     int boxCount() const { return int(messages->boxes().size()); }
 
-    bx::test::ScratchDir scratch;
-    std::unique_ptr<bx::forms::ScriptedMessages> messages;
-
-private:
-    static inline bx::test::ScratchDir *s_template = nullptr;
 };
 

@@ -46,16 +46,16 @@ TEST_F(DataopsTest, PupilNamedOnInvoiceLinesIsNotDeleted)
 TEST_F(DataopsTest, PupilGoesWithRegisterAndActivityRows)
 {
     EXPECT_EQ(DB_Delete_Pupil(8), kTrue16);
-    EXPECT_EQ(rows("Pupils WHERE Pupil_id = 8"), 0);
-    EXPECT_EQ(rows("Register_Courses WHERE Pupil_id = 8"), 0);
-    EXPECT_EQ(rows("Exam_Results WHERE Results_Pupil_id = 8"), 0);
-    EXPECT_EQ(rows("Pupils"), 8);
-    EXPECT_EQ(rows("Register_Courses"), 4);
+    EXPECT_EQ(count("Pupils WHERE Pupil_id = 8"), 0);
+    EXPECT_EQ(count("Register_Courses WHERE Pupil_id = 8"), 0);
+    EXPECT_EQ(count("Exam_Results WHERE Results_Pupil_id = 8"), 0);
+    EXPECT_EQ(count("Pupils"), 8);
+    EXPECT_EQ(count("Register_Courses"), 4);
 }
 
 TEST_F(DataopsTest, PupilDeletionFailureIsReportedAndUndone)
 {
-    exec("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (8, 8);");   // names the pupil
+    execute("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (8, 8);");   // names the pupil
     const QString before = everything();
     answer({ReplyOk});
     EXPECT_EQ(DB_Delete_Pupil(8), kFalse16);
@@ -97,29 +97,29 @@ TEST_F(DataopsTest, FamilyWithoutPupilsOrInvoicesIsDeleted)
 {
     EXPECT_EQ(Check_Family_Deletion(6), kTrue16);
     EXPECT_EQ(DB_Delete_With_Rule(Deletion_Rule::Family, 6, deleteRowOf("Families", "Family_id = 6")), kTrue16);
-    EXPECT_EQ(rows("Families WHERE Family_id = 6"), 0);
+    EXPECT_EQ(count("Families WHERE Family_id = 6"), 0);
 }
 
 TEST_F(DataopsTest, FamilyGoesWithItsPupils)
 {
     EXPECT_EQ(DB_Delete_With_Rule(Deletion_Rule::Family, 8, deleteRowOf("Families", "Family_id = 8")), kTrue16);
-    EXPECT_EQ(rows("Families WHERE Family_id = 8"), 0);
-    EXPECT_EQ(rows("Pupils WHERE Pupil_Family_Id = 8"), 0);
-    EXPECT_EQ(rows("Register_Courses WHERE Pupil_id = 8"), 0);
-    EXPECT_EQ(rows("Exam_Results WHERE Results_Pupil_id = 8"), 0);
-    EXPECT_EQ(rows("Pupils"), 7);
+    EXPECT_EQ(count("Families WHERE Family_id = 8"), 0);
+    EXPECT_EQ(count("Pupils WHERE Pupil_Family_Id = 8"), 0);
+    EXPECT_EQ(count("Register_Courses WHERE Pupil_id = 8"), 0);
+    EXPECT_EQ(count("Exam_Results WHERE Results_Pupil_id = 8"), 0);
+    EXPECT_EQ(count("Pupils"), 7);
 }
 
 TEST_F(DataopsTest, FamilyRowThatCannotGoKeepsItsPupils)
 {
     // A work-table row names the family, so the family row itself is refused
     // after its pupils have gone: the pupils come back with it.
-    exec("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (1, 8);");
+    execute("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (1, 8);");
     const QString before = everything();
     EXPECT_THROW(DB_Delete_With_Rule(Deletion_Rule::Family, 8, deleteRowOf("Families", "Family_id = 8")),
                  bx::DbException);
     EXPECT_EQ(everything(), before);
-    EXPECT_EQ(rows("Pupils WHERE Pupil_Family_Id = 8"), 2);
+    EXPECT_EQ(count("Pupils WHERE Pupil_Family_Id = 8"), 2);
 }
 
 // ---- Check_Teacher_Deletion -----------------------------------------------------------------
@@ -154,8 +154,8 @@ TEST_F(DataopsTest, TeacherStillNamedIsRefused)
 TEST_F(DataopsTest, TeacherNamedNowhereIsDeleted)
 {
     EXPECT_EQ(DB_Delete_With_Rule(Deletion_Rule::Teacher, 2, deleteRowOf("Teachers", "Teacher_id = 2")), kTrue16);
-    EXPECT_EQ(rows("Teachers WHERE Teacher_id = 2"), 0);
-    EXPECT_EQ(rows("Teachers"), 3);
+    EXPECT_EQ(count("Teachers WHERE Teacher_id = 2"), 0);
+    EXPECT_EQ(count("Teachers"), 3);
 }
 
 // ---- Check_Course_Deletion ------------------------------------------------------------------
@@ -164,9 +164,9 @@ TEST_F(DataopsTest, CourseWithoutRegisterOrLinesGoesWithoutAQuestion)
 {
     EXPECT_EQ(DB_Delete_With_Rule(Deletion_Rule::Course, 3, deleteRowOf("Courses", "Course_id = 3")), kTrue16);
     EXPECT_EQ(boxCount(), 0);
-    EXPECT_EQ(rows("Courses WHERE Course_id = 3"), 0);
-    EXPECT_EQ(rows("Tmp_CourseCosts WHERE Tmp_Course_id = 3"), 0);
-    EXPECT_EQ(rows("Tmp_CourseCosts"), 2);
+    EXPECT_EQ(count("Courses WHERE Course_id = 3"), 0);
+    EXPECT_EQ(count("Tmp_CourseCosts WHERE Tmp_Course_id = 3"), 0);
+    EXPECT_EQ(count("Tmp_CourseCosts"), 2);
 }
 
 TEST_F(DataopsTest, CourseGoesAfterTwoYesAnswers)
@@ -179,9 +179,9 @@ TEST_F(DataopsTest, CourseGoesAfterTwoYesAnswers)
     EXPECT_EQ(box(1).text, "There are 3 invoices that reference this course.\r\nAbout to re-name them. The detail "
                            "of the course will no-longer be available on the invoices.\r\nContinue ?");
     EXPECT_EQ(box(1).style, MsgQuestionYesNo);
-    EXPECT_EQ(rows("Courses WHERE Course_id = 1"), 0);
-    EXPECT_EQ(rows("Register_Courses WHERE Course_id = 1"), 0);
-    EXPECT_EQ(rows("Tmp_CourseCosts WHERE Tmp_Course_id = 1"), 0);
+    EXPECT_EQ(count("Courses WHERE Course_id = 1"), 0);
+    EXPECT_EQ(count("Register_Courses WHERE Course_id = 1"), 0);
+    EXPECT_EQ(count("Tmp_CourseCosts WHERE Tmp_Course_id = 1"), 0);
     // The lines keep their text and amount, as line type 7 without a course.
     EXPECT_EQ(column("SELECT Inv_Line_Inv_id, Inv_Line_Type, Inv_Line_Course_id, Amount, Description "
                      "FROM Invoice_Lines WHERE Inv_Line_Inv_id IN (1, 2, 4) ORDER BY Inv_Line_Inv_id;"),
@@ -203,7 +203,7 @@ TEST_F(DataopsTest, CourseAnswerNoLeavesEverything)
 
 TEST_F(DataopsTest, CourseRowThatCannotGoKeepsRegisterCostsAndLines)
 {
-    exec("INSERT INTO Tmp_Courses (Tmp_Course_id) VALUES (1);");
+    execute("INSERT INTO Tmp_Courses (Tmp_Course_id) VALUES (1);");
     const QString before = everything();
     answer({ReplyYes, ReplyYes});
     EXPECT_THROW(DB_Delete_With_Rule(Deletion_Rule::Course, 1, deleteRowOf("Courses", "Course_id = 1")), bx::DbException);
@@ -250,8 +250,8 @@ TEST_F(DataopsTest, ActivityGoesAfterTwoYesAnswers)
     EXPECT_EQ(box(0).text, "There are 1 pupils left in the register or results.\r\nAbout to delete them.\r\nContinue ?");
     EXPECT_EQ(box(1).text, "There are 1 invoices that reference this activity.\r\nAbout to re-name them. The detail "
                            "of the activity will no-longer be available on the invoices.\r\nContinue ?");
-    EXPECT_EQ(rows("Exams WHERE Exam_id = 1"), 0);
-    EXPECT_EQ(rows("Exam_Results WHERE Results_Exam_id = 1"), 0);
+    EXPECT_EQ(count("Exams WHERE Exam_id = 1"), 0);
+    EXPECT_EQ(count("Exam_Results WHERE Results_Exam_id = 1"), 0);
     EXPECT_EQ(column("SELECT Inv_Line_Type, Inv_Line_Exam_id, Amount FROM Invoice_Lines WHERE Inv_Line_Inv_id = 9;"),
               QStringList({"7:Null:25"}));
 }
@@ -260,7 +260,7 @@ TEST_F(DataopsTest, ActivityWithNothingOnItGoesWithoutAQuestion)
 {
     EXPECT_EQ(DB_Delete_With_Rule(Deletion_Rule::Exam, 3, deleteRowOf("Exams", "Exam_id = 3")), kTrue16);
     EXPECT_EQ(boxCount(), 0);
-    EXPECT_EQ(rows("Exams"), 2);
+    EXPECT_EQ(count("Exams"), 2);
 }
 
 TEST_F(DataopsTest, ActivityAnswerNoOrARowThatCannotGoLeavesEverything)
@@ -270,7 +270,7 @@ TEST_F(DataopsTest, ActivityAnswerNoOrARowThatCannotGoLeavesEverything)
     EXPECT_EQ(DB_Delete_With_Rule(Deletion_Rule::Exam, 1, deleteRowOf("Exams", "Exam_id = 1")), kFalse16);
     EXPECT_EQ(everything(), before);
 
-    exec("INSERT INTO Tmp_Activities (Tmp_Activity_id, Tmp_Date) VALUES (1, #06/01/2024#);");
+    execute("INSERT INTO Tmp_Activities (Tmp_Activity_id, Tmp_Date) VALUES (1, #06/01/2024#);");
     const QString named = everything();
     answer({ReplyYes, ReplyYes});
     EXPECT_THROW(DB_Delete_With_Rule(Deletion_Rule::Exam, 1, deleteRowOf("Exams", "Exam_id = 1")), bx::DbException);
@@ -306,10 +306,10 @@ TEST_F(DataopsTest, TermWithInvoicesIsRefused)
 TEST_F(DataopsTest, TermGoesWithLessonsCostsAndEarlierHolidays)
 {
     EXPECT_EQ(DB_Delete_Term(4), kTrue16);
-    EXPECT_EQ(rows("Term_Dates WHERE Term_Id = 4"), 0);
-    EXPECT_EQ(rows("Number_Lessons WHERE Term_Id = 4"), 0);
-    EXPECT_EQ(rows("Tmp_CourseCosts WHERE Tmp_Term_id = 4"), 0);
-    EXPECT_EQ(rows("Number_Lessons"), 1);
+    EXPECT_EQ(count("Term_Dates WHERE Term_Id = 4"), 0);
+    EXPECT_EQ(count("Number_Lessons WHERE Term_Id = 4"), 0);
+    EXPECT_EQ(count("Tmp_CourseCosts WHERE Tmp_Term_id = 4"), 0);
+    EXPECT_EQ(count("Number_Lessons"), 1);
     // The earliest term left starts on 4 September 2023 (09/04, not 9 April):
     // the holidays before it go, the one on that day stays.
     EXPECT_EQ(column("SELECT Day_Off FROM Holidays ORDER BY Day_Off;"),
@@ -318,18 +318,18 @@ TEST_F(DataopsTest, TermGoesWithLessonsCostsAndEarlierHolidays)
 
 TEST_F(DataopsTest, DeletingTheOnlyTermLeavesNoHoliday)
 {
-    qint32 count = 0;
-    ASSERT_EQ(DB_Delete_All_Invoices(count), kTrue16);
+    qint32 deleted = 0;
+    ASSERT_EQ(DB_Delete_All_Invoices(deleted), kTrue16);
     for (const qint32 term : {4, 1, 3})
         ASSERT_EQ(DB_Delete_Term(term), kTrue16) << term;
     EXPECT_EQ(column("SELECT Day_Off FROM Holidays;"), QStringList({"2024-02-12"}));
     EXPECT_EQ(DB_Delete_Term(2), kTrue16);
-    EXPECT_EQ(rows("Holidays"), 0);
+    EXPECT_EQ(count("Holidays"), 0);
 }
 
 TEST_F(DataopsTest, TermThatCannotGoIsReportedAndUndone)
 {
-    exec("INSERT INTO Tmp_Terms (Tmp_Term_id) VALUES (4);");
+    execute("INSERT INTO Tmp_Terms (Tmp_Term_id) VALUES (4);");
     const QString before = everything();
     answer({ReplyOk});
     EXPECT_EQ(DB_Delete_Term(4), kFalse16);
@@ -352,20 +352,20 @@ TEST_F(DataopsTest, InnerOperationsEndOnlyTheirOwnLevel)
     EXPECT_EQ(DB_Delete_Pupil(1), kFalse16);
     EXPECT_EQ(Check_Course_Deletion(1), kFalse16);
     EXPECT_EQ(Main_Workspace->transactionLevel(), 1);
-    EXPECT_EQ(rows("Holidays WHERE Day_Off = #03/01/2024#"), 1);
-    EXPECT_EQ(rows("Tmp_CourseCosts WHERE Tmp_Course_id = 1"), 2);
+    EXPECT_EQ(count("Holidays WHERE Day_Off = #03/01/2024#"), 1);
+    EXPECT_EQ(count("Tmp_CourseCosts WHERE Tmp_Course_id = 1"), 2);
 
     // An inner commit is final only with the caller's: the caller's rollback undoes it.
     EXPECT_EQ(DB_Delete_Pupil(8), kTrue16);
     EXPECT_EQ(Main_Workspace->transactionLevel(), 1);
     caller.rollback();
-    EXPECT_EQ(rows("Pupils WHERE Pupil_id = 8"), 1);
-    EXPECT_EQ(rows("Holidays WHERE Day_Off = #03/01/2024#"), 0);
+    EXPECT_EQ(count("Pupils WHERE Pupil_id = 8"), 1);
+    EXPECT_EQ(count("Holidays WHERE Day_Off = #03/01/2024#"), 0);
 }
 
 TEST_F(DataopsTest, InnerFailureLeavesTheCallersWorkToCommit)
 {
-    exec("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (8, 8);");
+    execute("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (8, 8);");
     {
         bx::engine::ScopedTransaction caller(*Main_Workspace);
         ASSERT_EQ(DB_Insert_Holiday(day(2024, 3, 1)), kTrue16);
@@ -374,7 +374,7 @@ TEST_F(DataopsTest, InnerFailureLeavesTheCallersWorkToCommit)
         EXPECT_EQ(Main_Workspace->transactionLevel(), 1);
         caller.commit();
     }
-    EXPECT_EQ(rows("Holidays WHERE Day_Off = #03/01/2024#"), 1);
-    EXPECT_EQ(rows("Pupils WHERE Pupil_id = 8"), 1);
-    EXPECT_EQ(rows("Register_Courses WHERE Pupil_id = 8"), 1);
+    EXPECT_EQ(count("Holidays WHERE Day_Off = #03/01/2024#"), 1);
+    EXPECT_EQ(count("Pupils WHERE Pupil_id = 8"), 1);
+    EXPECT_EQ(count("Register_Courses WHERE Pupil_id = 8"), 1);
 }

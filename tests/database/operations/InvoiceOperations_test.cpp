@@ -25,8 +25,8 @@ protected:
     // Lines and receipts of deleted invoices go with them; the others' stay.
     static void expectNoOrphans()
     {
-        EXPECT_EQ(rows("Invoice_Lines WHERE Inv_Line_Inv_id NOT IN (SELECT Invoice_id FROM Invoices)"), 0);
-        EXPECT_EQ(rows("Receipts WHERE Receipt_Invoice_id NOT IN (SELECT Invoice_id FROM Invoices)"), 0);
+        EXPECT_EQ(count("Invoice_Lines WHERE Inv_Line_Inv_id NOT IN (SELECT Invoice_id FROM Invoices)"), 0);
+        EXPECT_EQ(count("Receipts WHERE Receipt_Invoice_id NOT IN (SELECT Invoice_id FROM Invoices)"), 0);
     }
 };
 
@@ -43,16 +43,16 @@ TEST_F(DataopsTest, TermInvoiceCounts)
 TEST_F(DataopsTest, ActivityInvoiceCountCountsEveryWorkTableRowOfTheDate)
 {
     EXPECT_EQ(DB_Activity_Invoice_Count(), 0);
-    exec("INSERT INTO Tmp_Activities (Tmp_Activity_id, Tmp_Date) VALUES (1, #06/01/2024#);");
+    execute("INSERT INTO Tmp_Activities (Tmp_Activity_id, Tmp_Date) VALUES (1, #06/01/2024#);");
     EXPECT_EQ(DB_Activity_Invoice_Count(), 2);   // invoices 9 and 10
-    exec("INSERT INTO Tmp_Activities (Tmp_Activity_id, Tmp_Date) VALUES (2, #06/01/2024#);");
-    exec("INSERT INTO Tmp_Activities (Tmp_Activity_id) VALUES (3);");   // no date: matches nothing
+    execute("INSERT INTO Tmp_Activities (Tmp_Activity_id, Tmp_Date) VALUES (2, #06/01/2024#);");
+    execute("INSERT INTO Tmp_Activities (Tmp_Activity_id) VALUES (3);");   // no date: matches nothing
     EXPECT_EQ(DB_Activity_Invoice_Count(), 4);
 }
 
 TEST_F(DataopsTest, CountThatFailsIsMinusOne)
 {
-    exec("DROP TABLE Tmp_Activities;");
+    execute("DROP TABLE Tmp_Activities;");
     answer({ReplyOk});
     EXPECT_EQ(DB_Activity_Invoice_Count(), -1);
     ASSERT_EQ(boxCount(), 1);
@@ -64,20 +64,20 @@ TEST_F(DataopsTest, CountThatFailsIsMinusOne)
 
 TEST_F(DataopsTest, ClearTempTablesEmptiesAllSix)
 {
-    exec("INSERT INTO Tmp_Terms (Tmp_Term_id) VALUES (1);");
-    exec("INSERT INTO Tmp_Courses (Tmp_Course_id) VALUES (1);");
-    exec("INSERT INTO Tmp_Activities (Tmp_Activity_id, Tmp_Date) VALUES (1, #06/01/2024#);");
-    exec("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (1, 1);");
-    exec("INSERT INTO Tmp_Invoices (Tmp_Invoice_id) VALUES (1);");
+    execute("INSERT INTO Tmp_Terms (Tmp_Term_id) VALUES (1);");
+    execute("INSERT INTO Tmp_Courses (Tmp_Course_id) VALUES (1);");
+    execute("INSERT INTO Tmp_Activities (Tmp_Activity_id, Tmp_Date) VALUES (1, #06/01/2024#);");
+    execute("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (1, 1);");
+    execute("INSERT INTO Tmp_Invoices (Tmp_Invoice_id) VALUES (1);");
     EXPECT_EQ(DB_Clear_Temp_Tables(), kTrue16);
     for (const char *table : {"Tmp_Terms", "Tmp_Courses", "Tmp_Activities", "Tmp_Pupils", "Tmp_Invoices",
                               "Tmp_CourseCosts"})
-        EXPECT_EQ(rows(table), 0) << table;
+        EXPECT_EQ(count(table), 0) << table;
 }
 
 TEST_F(DataopsTest, ChangedPupilsFillThePupilsWorkTable)
 {
-    exec("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (9, 8);");
+    execute("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (9, 8);");
     Changed_Pupils.append(4);
     Changed_Pupils.append(99);   // deleted since it was listed: adds no row
     Changed_Pupils.append(1);
@@ -87,29 +87,29 @@ TEST_F(DataopsTest, ChangedPupilsFillThePupilsWorkTable)
 
     Glob_Clear_Changed_Pupils();   // only the spare slot
     EXPECT_EQ(DB_Setup_Changed_Pupils(), kTrue16);
-    EXPECT_EQ(rows("Tmp_Pupils"), 0);
+    EXPECT_EQ(count("Tmp_Pupils"), 0);
 }
 
 // ---- All invoices -------------------------------------------------------------------------
 
 TEST_F(InvoiceDeletionTest, AllInvoicesGoWithTheirLinesAndReceipts)
 {
-    exec("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (1, 1);");
-    qint32 count = -5;
-    EXPECT_EQ(DB_Delete_All_Invoices(count), kTrue16);
-    EXPECT_EQ(count, 11);
-    EXPECT_EQ(rows("Invoices") + rows("Invoice_Lines") + rows("Receipts"), 0);
-    EXPECT_EQ(rows("Tmp_Pupils"), 1);   // the work tables are not touched
+    execute("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (1, 1);");
+    qint32 deleted = -5;
+    EXPECT_EQ(DB_Delete_All_Invoices(deleted), kTrue16);
+    EXPECT_EQ(deleted, 11);
+    EXPECT_EQ(count("Invoices") + count("Invoice_Lines") + count("Receipts"), 0);
+    EXPECT_EQ(count("Tmp_Pupils"), 1);   // the work tables are not touched
 }
 
 TEST_F(InvoiceDeletionTest, AllInvoicesFailOnAListedInvoiceAndKeepEverything)
 {
-    exec("INSERT INTO Tmp_Invoices (Tmp_Invoice_id) VALUES (3);");
+    execute("INSERT INTO Tmp_Invoices (Tmp_Invoice_id) VALUES (3);");
     const QString before = everything();
-    qint32 count = -5;
+    qint32 deleted = -5;
     answer({ReplyOk});
-    EXPECT_EQ(DB_Delete_All_Invoices(count), kFalse16);
-    EXPECT_EQ(count, -5);
+    EXPECT_EQ(DB_Delete_All_Invoices(deleted), kFalse16);
+    EXPECT_EQ(deleted, -5);
     ASSERT_EQ(boxCount(), 1);
     EXPECT_TRUE(isReport(box(0), "Unexpected error deleting All Invoices and Receipts")) << box(0).text.toStdString();
     EXPECT_TRUE(lastLogLine().endsWith(" : SQl = Delete * from Invoices; .")) << lastLogLine().toStdString();
@@ -120,18 +120,18 @@ TEST_F(InvoiceDeletionTest, AllInvoicesFailOnAListedInvoiceAndKeepEverything)
 
 TEST_F(InvoiceDeletionTest, PaidInvoicesAreTheExactlyPaidOnes)
 {
-    qint32 count = -5;
-    EXPECT_EQ(DB_Delete_Paid_Invoices(count), kTrue16);
-    EXPECT_EQ(count, 1);
+    qint32 deleted = -5;
+    EXPECT_EQ(DB_Delete_Paid_Invoices(deleted), kTrue16);
+    EXPECT_EQ(deleted, 1);
     EXPECT_EQ(invoices(), numbers({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
-    EXPECT_EQ(rows("Tmp_Invoices"), 0);
+    EXPECT_EQ(count("Tmp_Invoices"), 0);
     expectNoOrphans();
 
-    // None left: nothing deleted, a count of 0.
-    count = -5;
-    EXPECT_EQ(DB_Delete_Paid_Invoices(count), kTrue16);
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(rows("Invoices"), 10);
+    // None left: nothing deleted, a deleted of 0.
+    deleted = -5;
+    EXPECT_EQ(DB_Delete_Paid_Invoices(deleted), kTrue16);
+    EXPECT_EQ(deleted, 0);
+    EXPECT_EQ(count("Invoices"), 10);
 }
 
 TEST_F(InvoiceDeletionTest, SettledFamiliesLoseAllTheirInvoicesButFamiliesInCreditKeepThem)
@@ -140,12 +140,12 @@ TEST_F(InvoiceDeletionTest, SettledFamiliesLoseAllTheirInvoicesButFamiliesInCred
     // balance, but the deposit on an invoice without lines leaves them 30 in credit.
     EXPECT_EQ(column("SELECT Family_id FROM Qry_Select_Invoices_Balance_Zero ORDER BY Family_id;"),
               numbers({4, 5}));
-    qint32 count = -5;
-    EXPECT_EQ(DB_Delete_Settled_Family_Invoices(count), kTrue16);
-    EXPECT_EQ(count, 2);
+    qint32 deleted = -5;
+    EXPECT_EQ(DB_Delete_Settled_Family_Invoices(deleted), kTrue16);
+    EXPECT_EQ(deleted, 2);
     EXPECT_EQ(invoices(), numbers({1, 2, 3, 6, 7, 8, 9, 10, 11}));
-    EXPECT_EQ(rows("Receipts WHERE Receipt_Invoice_id IN (6, 7, 8)"), 2);
-    EXPECT_EQ(rows("Tmp_Invoices"), 0);
+    EXPECT_EQ(count("Receipts WHERE Receipt_Invoice_id IN (6, 7, 8)"), 2);
+    EXPECT_EQ(count("Tmp_Invoices"), 0);
     expectNoOrphans();
 }
 
@@ -165,10 +165,10 @@ TEST_F(InvoiceDeletionTest, FailureInsideTheListedDeletionUndoesEverythingAndKee
 {
     sqlite("CREATE TRIGGER keep_invoices BEFORE DELETE ON Invoices BEGIN SELECT RAISE(ABORT, 'kept'); END;");
     const QString before = everything();
-    qint32 count = -5;
+    qint32 deleted = -5;
     answer({ReplyOk});
-    EXPECT_EQ(DB_Delete_Paid_Invoices(count), kFalse16);
-    EXPECT_EQ(count, -5);
+    EXPECT_EQ(DB_Delete_Paid_Invoices(deleted), kFalse16);
+    EXPECT_EQ(deleted, -5);
     ASSERT_EQ(boxCount(), 1);   // one report: the caller rolls back without a second
     EXPECT_TRUE(isReport(box(0), "Unexpected error deleting Invoices")) << box(0).text.toStdString();
     EXPECT_TRUE(lastLogLine().endsWith(" : SQl = DELETE * FROM Invoices  WHERE Invoices.Invoice_id IN (1); ."))
@@ -188,16 +188,16 @@ TEST_F(InvoiceDeletionTest, ListedDeletionTakesAnyNumberOfInvoices)
             add.setParameter("p_id", id);
             add.execute(bx::engine::option::FailOnError);
         }
-        exec("INSERT INTO Invoice_Lines (Inv_Line_Inv_id, Amount) SELECT Invoice_id, 10 FROM Invoices "
+        execute("INSERT INTO Invoice_Lines (Inv_Line_Inv_id, Amount) SELECT Invoice_id, 10 FROM Invoices "
              "WHERE Invoice_id > 1000;");
-        exec("INSERT INTO Receipts (Receipt_Invoice_id, Receipt_Amount) SELECT Invoice_id, 10 FROM Invoices "
+        execute("INSERT INTO Receipts (Receipt_Invoice_id, Receipt_Amount) SELECT Invoice_id, 10 FROM Invoices "
              "WHERE Invoice_id > 1000;");
         bulk.commit();
     }
-    qint32 count = 0;
-    EXPECT_EQ(DB_Delete_Paid_Invoices(count), kTrue16);
-    EXPECT_EQ(count, 1235);
-    EXPECT_EQ(rows("Invoices"), 10);
+    qint32 deleted = 0;
+    EXPECT_EQ(DB_Delete_Paid_Invoices(deleted), kTrue16);
+    EXPECT_EQ(deleted, 1235);
+    EXPECT_EQ(count("Invoices"), 10);
     expectNoOrphans();
 }
 
@@ -205,79 +205,79 @@ TEST_F(InvoiceDeletionTest, ListedDeletionTakesAnyNumberOfInvoices)
 
 TEST_F(InvoiceDeletionTest, SelectedByTermForTheChosenFamilies)
 {
-    exec("INSERT INTO Tmp_Terms (Tmp_Term_id) VALUES (1);");
-    exec("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (3, 3);");
-    exec("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (4, 4);");
-    qint32 count = -5;
-    EXPECT_EQ(DB_Delete_Selected_Invoices(kTrue16, count), kTrue16);
-    EXPECT_EQ(count, 2);
+    execute("INSERT INTO Tmp_Terms (Tmp_Term_id) VALUES (1);");
+    execute("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (3, 3);");
+    execute("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (4, 4);");
+    qint32 deleted = -5;
+    EXPECT_EQ(DB_Delete_Selected_Invoices(kTrue16, deleted), kTrue16);
+    EXPECT_EQ(deleted, 2);
     EXPECT_EQ(invoices(), numbers({1, 2, 5, 6, 7, 8, 9, 10, 11}));
-    EXPECT_EQ(rows("Tmp_Invoices"), 0);
+    EXPECT_EQ(count("Tmp_Invoices"), 0);
     expectNoOrphans();
 }
 
 TEST_F(InvoiceDeletionTest, SelectedByTermNarrowedToTheChosenCourses)
 {
-    exec("INSERT INTO Tmp_Terms (Tmp_Term_id) VALUES (1);");
-    exec("INSERT INTO Tmp_Courses (Tmp_Course_id) VALUES (1);");
-    exec("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (3, 3);");
-    exec("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (4, 4);");
+    execute("INSERT INTO Tmp_Terms (Tmp_Term_id) VALUES (1);");
+    execute("INSERT INTO Tmp_Courses (Tmp_Course_id) VALUES (1);");
+    execute("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (3, 3);");
+    execute("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (4, 4);");
     Selection_Criteria.Sel_Courses.append(1);
-    qint32 count = -5;
-    EXPECT_EQ(DB_Delete_Selected_Invoices(kTrue16, count), kTrue16);
-    EXPECT_EQ(count, 1);   // Dixon's invoice has a Ballet line, Clark's has none
+    qint32 deleted = -5;
+    EXPECT_EQ(DB_Delete_Selected_Invoices(kTrue16, deleted), kTrue16);
+    EXPECT_EQ(deleted, 1);   // Dixon's invoice has a Ballet line, Clark's has none
     EXPECT_EQ(invoices(), numbers({1, 2, 3, 5, 6, 7, 8, 9, 10, 11}));
 }
 
 TEST_F(InvoiceDeletionTest, SelectedByActivityDate)
 {
-    exec("INSERT INTO Tmp_Activities (Tmp_Activity_id, Tmp_Date) VALUES (1, #06/01/2024#);");
-    exec("INSERT INTO Tmp_Activities (Tmp_Activity_id, Tmp_Date) VALUES (2, #06/01/2024#);");
-    exec("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (1, 1);");
-    exec("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (2, 2);");
-    qint32 count = -5;
-    EXPECT_EQ(DB_Delete_Selected_Invoices(kFalse16, count), kTrue16);
-    EXPECT_EQ(count, 2);   // each invoice once, though two work-table rows hold its date
+    execute("INSERT INTO Tmp_Activities (Tmp_Activity_id, Tmp_Date) VALUES (1, #06/01/2024#);");
+    execute("INSERT INTO Tmp_Activities (Tmp_Activity_id, Tmp_Date) VALUES (2, #06/01/2024#);");
+    execute("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (1, 1);");
+    execute("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (2, 2);");
+    qint32 deleted = -5;
+    EXPECT_EQ(DB_Delete_Selected_Invoices(kFalse16, deleted), kTrue16);
+    EXPECT_EQ(deleted, 2);   // each invoice once, though two work-table rows hold its date
     EXPECT_EQ(invoices(), numbers({1, 2, 3, 4, 5, 6, 7, 8, 11}));
     expectNoOrphans();
 }
 
 TEST_F(InvoiceDeletionTest, SelectedByActivityDateNarrowedToTheChosenActivities)
 {
-    exec("INSERT INTO Tmp_Activities (Tmp_Activity_id, Tmp_Date) VALUES (1, #06/01/2024#);");
-    exec("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (1, 1);");
-    exec("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (2, 2);");
+    execute("INSERT INTO Tmp_Activities (Tmp_Activity_id, Tmp_Date) VALUES (1, #06/01/2024#);");
+    execute("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (1, 1);");
+    execute("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (2, 2);");
     Selection_Criteria.Sel_Activities.append(1);
-    qint32 count = -5;
-    EXPECT_EQ(DB_Delete_Selected_Invoices(kFalse16, count), kTrue16);
-    EXPECT_EQ(count, 1);   // the Browns' invoice is for the show only
+    qint32 deleted = -5;
+    EXPECT_EQ(DB_Delete_Selected_Invoices(kFalse16, deleted), kTrue16);
+    EXPECT_EQ(deleted, 1);   // the Browns' invoice is for the show only
     EXPECT_EQ(invoices(), numbers({1, 2, 3, 4, 5, 6, 7, 8, 10, 11}));
 }
 
 TEST_F(InvoiceDeletionTest, SelectedDeletionThatChoosesNothing)
 {
-    exec("INSERT INTO Tmp_Terms (Tmp_Term_id) VALUES (3);");
-    exec("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (1, 1);");
+    execute("INSERT INTO Tmp_Terms (Tmp_Term_id) VALUES (3);");
+    execute("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (1, 1);");
     const QString before = everything();
-    qint32 count = -5;
-    EXPECT_EQ(DB_Delete_Selected_Invoices(kTrue16, count), kTrue16);
-    EXPECT_EQ(count, 0);
+    qint32 deleted = -5;
+    EXPECT_EQ(DB_Delete_Selected_Invoices(kTrue16, deleted), kTrue16);
+    EXPECT_EQ(deleted, 0);
     EXPECT_EQ(everything(), before);
 }
 
 TEST_F(InvoiceDeletionTest, SelectedDeletionStopsAtAnyReceipt)
 {
-    exec("INSERT INTO Tmp_Terms (Tmp_Term_id) VALUES (1);");
-    exec("INSERT INTO Tmp_Terms (Tmp_Term_id) VALUES (2);");
-    exec("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (2, 2);");
-    exec("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (3, 3);");
-    exec("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (4, 4);");
-    exec("INSERT INTO Tmp_Invoices (Tmp_Invoice_id) VALUES (9);");   // what the table held before
+    execute("INSERT INTO Tmp_Terms (Tmp_Term_id) VALUES (1);");
+    execute("INSERT INTO Tmp_Terms (Tmp_Term_id) VALUES (2);");
+    execute("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (2, 2);");
+    execute("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (3, 3);");
+    execute("INSERT INTO Tmp_Pupils (Tmp_Pupil_id, Tmp_Family_id) VALUES (4, 4);");
+    execute("INSERT INTO Tmp_Invoices (Tmp_Invoice_id) VALUES (9);");   // what the table held before
     const QString before = everything();
-    qint32 count = -5;
+    qint32 deleted = -5;
     answer({ReplyOk});
-    EXPECT_EQ(DB_Delete_Selected_Invoices(kTrue16, count), kFalse16);
-    EXPECT_EQ(count, -5);
+    EXPECT_EQ(DB_Delete_Selected_Invoices(kTrue16, deleted), kFalse16);
+    EXPECT_EQ(deleted, -5);
     ASSERT_EQ(boxCount(), 1);
     // Invoices 2, 3, 4, 5 and 11 chosen: one receipt on 2, two on 5.
     EXPECT_EQ(box(0).text, "Cannot delete the Invoices because there are 3 receipts for them");

@@ -22,13 +22,13 @@ TEST_F(DataopsTest, HolidayMarkedTwiceIsReportedTheSecondTime)
     EXPECT_TRUE(isReport(box(0), "Unexpected error inserting Holiday")) << box(0).text.toStdString();
     EXPECT_TRUE(box(0).text.contains("3022")) << box(0).text.toStdString();
     EXPECT_TRUE(lastLogLine().endsWith(" : date = " + shortDate(day(2024, 3, 1)) + " .")) << lastLogLine().toStdString();
-    EXPECT_EQ(rows("Holidays WHERE Day_Off = #03/01/2024#"), 1);
+    EXPECT_EQ(count("Holidays WHERE Day_Off = #03/01/2024#"), 1);
 }
 
 TEST_F(DataopsTest, HolidayUnmarked)
 {
     EXPECT_EQ(DB_Delete_Holiday(day(2023, 10, 23)), kTrue16);
-    EXPECT_EQ(rows("Holidays WHERE Day_Off = #10/23/2023#"), 0);
+    EXPECT_EQ(count("Holidays WHERE Day_Off = #10/23/2023#"), 0);
     const QString before = everything();
     EXPECT_EQ(DB_Delete_Holiday(day(2023, 10, 24)), kTrue16);   // never a holiday
     EXPECT_EQ(everything(), before);
@@ -37,13 +37,13 @@ TEST_F(DataopsTest, HolidayUnmarked)
 TEST_F(DataopsTest, PupilPutOnACourseTwiceIsNamedInTheMessage)
 {
     EXPECT_EQ(DB_Insert_Pupil_On_Course(3, 1, "Amy Adams Adams"), kTrue16);
-    EXPECT_EQ(rows("Register_Courses WHERE Pupil_id = 1 AND Course_id = 3"), 1);
+    EXPECT_EQ(count("Register_Courses WHERE Pupil_id = 1 AND Course_id = 3"), 1);
     answer({ReplyOk});
     EXPECT_EQ(DB_Insert_Pupil_On_Course(3, 1, "Amy Adams Adams"), kFalse16);
     ASSERT_EQ(boxCount(), 1);
     EXPECT_TRUE(isReport(box(0), "Pupil Amy Adams Adams is already on this register")) << box(0).text.toStdString();
     EXPECT_TRUE(lastLogLine().endsWith(" : pupil_id = 1 Course_id = 3 .")) << lastLogLine().toStdString();
-    EXPECT_EQ(rows("Register_Courses WHERE Pupil_id = 1 AND Course_id = 3"), 1);
+    EXPECT_EQ(count("Register_Courses WHERE Pupil_id = 1 AND Course_id = 3"), 1);
 }
 
 TEST_F(DataopsTest, PupilOnACourseThatDoesNotExistIsAnUnexpectedError)
@@ -58,7 +58,7 @@ TEST_F(DataopsTest, PupilOnACourseThatDoesNotExistIsAnUnexpectedError)
 TEST_F(DataopsTest, PupilTakenOffACourse)
 {
     EXPECT_EQ(DB_Delete_Pupil_From_Course(1, 2), kTrue16);
-    EXPECT_EQ(rows("Register_Courses WHERE Course_id = 1"), 2);
+    EXPECT_EQ(count("Register_Courses WHERE Course_id = 1"), 2);
     const QString before = everything();
     EXPECT_EQ(DB_Delete_Pupil_From_Course(1, 2), kTrue16);   // no longer there: no error
     EXPECT_EQ(everything(), before);
@@ -72,19 +72,19 @@ TEST_F(DataopsTest, PupilTakesAnExamOnlyOnce)
     ASSERT_EQ(boxCount(), 1);
     EXPECT_EQ(box(0).text, "The pupil has already taken this exam");
     EXPECT_EQ(box(0).style, MsgOk);
-    EXPECT_EQ(rows("Exam_Results WHERE Results_Pupil_id = 1"), 1);
+    EXPECT_EQ(count("Exam_Results WHERE Results_Pupil_id = 1"), 1);
 }
 
 TEST_F(DataopsTest, PupilOnAShowForAnotherDateButNotTheSameOneTwice)
 {
     EXPECT_EQ(DB_Insert_Pupil_Into_Activity(2, 2, day(2024, 7, 6)), kTrue16);
-    EXPECT_EQ(rows("Exam_Results WHERE Results_Pupil_id = 2 AND Results_Exam_id = 2"), 2);
+    EXPECT_EQ(count("Exam_Results WHERE Results_Pupil_id = 2 AND Results_Exam_id = 2"), 2);
     answer({ReplyOk});
     EXPECT_EQ(DB_Insert_Pupil_Into_Activity(2, 2, day(2024, 6, 1)), kFalse16);
     ASSERT_EQ(boxCount(), 1);
     EXPECT_EQ(box(0).text, "The pupil is already on this activity");
     EXPECT_EQ(box(0).style, MsgOk);
-    EXPECT_EQ(rows("Exam_Results WHERE Results_Pupil_id = 2 AND Results_Exam_id = 2"), 2);
+    EXPECT_EQ(count("Exam_Results WHERE Results_Pupil_id = 2 AND Results_Exam_id = 2"), 2);
 }
 
 TEST_F(DataopsTest, PupilNotYetOnAnActivityIsPutOnWithItsTeacher)
@@ -124,7 +124,7 @@ TEST_F(DataopsTest, RegisterChangesRunInTheCallersTransaction)
         ASSERT_EQ(DB_Delete_Holiday(day(2023, 10, 23)), kTrue16);
         EXPECT_EQ(Main_Workspace->transactionLevel(), 1);
     }   // rolled back
-    EXPECT_EQ(rows("Register_Courses WHERE Pupil_id = 1 AND Course_id = 3"), 0);
-    EXPECT_EQ(rows("Exam_Results WHERE Results_Pupil_id = 1"), 1);
-    EXPECT_EQ(rows("Holidays WHERE Day_Off = #10/23/2023#"), 1);
+    EXPECT_EQ(count("Register_Courses WHERE Pupil_id = 1 AND Course_id = 3"), 0);
+    EXPECT_EQ(count("Exam_Results WHERE Results_Pupil_id = 1"), 1);
+    EXPECT_EQ(count("Holidays WHERE Day_Off = #10/23/2023#"), 1);
 }

@@ -123,7 +123,7 @@ TEST_F(InvoiceEditorTest, EachWayOfOpeningShowsTheInvoiceAndTheLineAsAsked)
 TEST_F(InvoiceEditorTest, ANewInvoiceIsStoredAsTheRowItsInsertMadeAndANewLineBegins)
 {
     // An older hand-made invoice of the same family, date and reason.
-    run("INSERT INTO Invoices (Invoice_id, Invoice_Family_Id, Invoice_Date, Invoice_Reason, Invoice_Generated) VALUES "
+    execute("INSERT INTO Invoices (Invoice_id, Invoice_Family_Id, Invoice_Date, Invoice_Reason, Invoice_Generated) VALUES "
         "(40, 1, Date(), \"Extra\", 1);");
     edit(1, 0, -1, [&](frm_Invoice_Lines &e) {
         change(e, "txt_Reason", "Extra", 0);
@@ -258,7 +258,7 @@ TEST_F(InvoiceEditorTest, AfterACancelledAdditionTheInvoiceFieldsCannotBeEdited)
 
 TEST_F(InvoiceEditorTest, AStoredInvoiceKeepsItsActivityDateWhenThatDateIsNoLongerListed)
 {
-    run("DELETE * FROM Activity_Titles WHERE ActT_Date = #11/16/2024#;");
+    execute("DELETE * FROM Activity_Titles WHERE ActT_Date = #11/16/2024#;");
     edit(1, 2, -1, [&](frm_Invoice_Lines &e) {
         EXPECT_EQ(chosen(e, "lst_Activity_Dates"), -1);
         change(e, "txt_Reason", "Winter Show costumes", 0);
@@ -276,7 +276,7 @@ TEST_F(InvoiceEditorTest, AStoredInvoiceKeepsItsActivityDateWhenThatDateIsNoLong
 TEST_F(InvoiceEditorTest, AnActivityDateIsStoredAsListedNotAsItsEntryReads)
 {
     // An evening date: its entry shows the day only.
-    run("INSERT INTO Activity_Titles (ActT_Date, ActT_Title) VALUES (#11/30/2024 18:30#, \"Evening Gala\");");
+    execute("INSERT INTO Activity_Titles (ActT_Date, ActT_Title) VALUES (#11/30/2024 18:30#, \"Evening Gala\");");
     edit(1, 0, -1, [&](frm_Invoice_Lines &e) {
         pick(e, "lst_Activity_Dates", "30 Nov 2024 Evening Gala");
         change(e, "txt_Reason", "Gala", 0);
@@ -431,8 +431,8 @@ TEST_F(InvoiceEditorTest, AChangeOfAnInvoiceThatIsGoneIsNotReportedAsStored)
 {
     edit(1, 3, -1, [&](frm_Invoice_Lines &e) {
         change(e, "txt_Reason", "Library books", 0);
-        run("DELETE * FROM Tmp_Invoices;");
-        run("DELETE * FROM Invoices WHERE Invoice_id = 3;");   // deleted behind the editor's back
+        execute("DELETE * FROM Tmp_Invoices;");
+        execute("DELETE * FROM Invoices WHERE Invoice_id = 3;");   // deleted behind the editor's back
         driver.click(e, "cmd_Update");
         EXPECT_EQ(status(e), "COULD NOT UPDATE INVOICE");
         EXPECT_EQ(colour(e, "txt_Invoice_id"), kLightBlue);

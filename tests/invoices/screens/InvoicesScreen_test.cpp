@@ -161,7 +161,7 @@ TEST_F(InvoicesScreenTest, WithoutFamiliesNothingIsFilledAndTheButtonsSaySo)
 {
     for (const char *table : {"Receipts", "Invoice_Lines", "Tmp_Invoices", "Invoices", "Exam_Results",
                               "Register_Courses", "Pupils", "Families"})
-        run(QStringLiteral("DELETE * FROM ") + table + ";");
+        execute(QStringLiteral("DELETE * FROM ") + table + ";");
     frm_Invoices &screen = open();
     EXPECT_TRUE(names(screen).isEmpty());
     EXPECT_EQ(text(screen, "txt_Family_id"), "");
@@ -305,7 +305,7 @@ TEST_F(InvoicesScreenTest, AnInvoiceIsDeletedWithItsLinesAndItsWorkTableRow)
     EXPECT_EQ(count("Invoices WHERE Invoice_id = 3"), 1);
 
     // Give the invoice a line first, then delete it.
-    run("INSERT INTO Invoice_Lines (Inv_Line_Inv_id, Inv_Line_Type, Description, Amount) VALUES (3, 8, \"Book\", 7);");
+    execute("INSERT INTO Invoice_Lines (Inv_Line_Inv_id, Inv_Line_Type, Description, Amount) VALUES (3, 8, \"Book\", 7);");
     chooseInvoice(screen, 1);
     chooseInvoice(screen, 3);
     answer({ReplyYes});
@@ -329,7 +329,7 @@ TEST_F(InvoicesScreenTest, AFailedInvoiceDeletionLeavesTheLinesAndTheWorkTableRo
                            "CREATE TRIGGER keep_invoice BEFORE DELETE ON Invoices BEGIN SELECT RAISE(ABORT, 'kept'); END;",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
-    run("INSERT INTO Invoice_Lines (Inv_Line_Inv_id, Inv_Line_Type, Description, Amount) VALUES (3, 8, \"Book\", 7);");
+    execute("INSERT INTO Invoice_Lines (Inv_Line_Inv_id, Inv_Line_Type, Description, Amount) VALUES (3, 8, \"Book\", 7);");
     chooseInvoice(screen, 1);
     chooseInvoice(screen, 3);
     answer({ReplyYes, ReplyOk});

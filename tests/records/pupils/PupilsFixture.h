@@ -79,7 +79,6 @@ protected:
         return {};
     }
 
-    static void execute(const QString &sql) { Main_Database->execute(sql, bx::engine::option::FailOnError); }
 
     const ScriptedMessages::Box &lastBox() { return driver.messages().boxes().back(); }
     frm_Main_Menu_StandIn &mainMenu = Screens::get<frm_Main_Menu_StandIn>();

@@ -6,15 +6,10 @@
 #include "forms/Screens.h"
 #include "forms/TestDriverGTest.h"
 #include "shell/Globals.h"
-#include "support/SchoolDatabase.h"
-#include "support/TestSupport.h"
+#include "support/SchoolFixture.h"
 
-#include <QFile>
 #include <QPointer>
 #include <gtest/gtest.h>
-#include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 using namespace bx::forms;
 
@@ -29,35 +24,12 @@ const QString kNotUpdated = QStringLiteral("Could not update Exam Results table"
 // Columns of the grid.
 enum : int { Name = 1, Title, Date, Time, Order, Mark, Grade, Teacher };
 
-class ExamTimesTest : public ::testing::Test
+class ExamTimesTest : public bx::test::SchoolScreenTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Main_Workspace = &bx::engine::Workspace::defaultWorkspace();
-        App_Title = QStringLiteral("Bursalix 2.2");
-        s_template = new bx::test::ScratchDir;
-        bx::test::createSchoolDatabase(s_template->file("school.mdb"), "results/school.sql");
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
-    void SetUp() override
-    {
-        const QString path = scratch.file("school.mdb");
-        ASSERT_TRUE(QFile::copy(s_template->file("school.mdb"), path));
-        Log_File_Path = scratch.file("results.log");
-        ASSERT_EQ(DB_Open_Database(path), bx::kTrue16);
-        Form_Back_Colour = 0x02C0FFC0;
-        Msg_Reply = 0;
-    }
-    void TearDown() override
-    {
-        DB_Close_Database();
-        Log_File_Path.clear();
-    }
+    static void SetUpTestSuite() { makeSchool("results/school.sql"); }
+    void SetUp() override { openSchool("results.log"); }
+    void TearDown() override { closeSchool(); }
 
     frm_ExamTimes &open()
     {
@@ -97,22 +69,8 @@ protected:
         bx::test::retypeBox(driver, screen, QStringLiteral("txg_element_%1").arg(box(row, column)), typed);
         driver.leave(screen, "txg_element", box(row, column));
     }
-    void answer(std::initializer_list<int> replies)
-    {
-        for (int reply : replies)
-            driver.messages().answer(reply);
-    }
-    QStringList boxTexts() { return driver.messages().texts(); }
-    static QVariant scalar(const QString &sql) { return bx::test::firstValue(sql); }
-    static void run(const QString &sql) { Main_Database->execute(sql, 128); }
     static bool closed(const QPointer<frm_ExamTimes> &screen) { return !screen || !Screens::isLoaded(*screen); }
-
-    static bx::test::ScratchDir *s_template;
-    bx::test::ScratchDir scratch;
-    TestDriver driver;
 };
-
-bx::test::ScratchDir *ExamTimesTest::s_template = nullptr;
 
 } // namespace
 
@@ -147,7 +105,7 @@ TEST_F(ExamTimesTest, ChoosingADateLoadsItsEntriesInTheirOrder)
     choose(screen, kTapDay);   // an entry without a teacher shows none
     EXPECT_EQ(shownRow(screen, 1), QStringList({"Cara Baker Cy", "Tap Festival", "12 Apr 2025", "", "", "", "", ""}));
 
-    run("DELETE FROM Exam_Results WHERE Results_id = 5;");
+    execute("DELETE FROM Exam_Results WHERE Results_id = 5;");
     choose(screen, kDayTwo);
     EXPECT_EQ(status(screen), "No data for this date");
     EXPECT_EQ(screen.resultsGrid().Row_Count, -1);
@@ -158,19 +116,19 @@ TEST_F(ExamTimesTest, TeachersThatCannotBeFoundShowTheirMarks)
 {
     // A teacher added after the screen read the teachers is not found.
     frm_ExamTimes &screen = open();
-    run("INSERT INTO Teachers (Teacher_id, Teacher_Name) VALUES (3, \"Cath\");");
-    run("UPDATE Exam_Results SET Results_Teacher_id = 3 WHERE Results_id = 2;");
+    execute("INSERT INTO Teachers (Teacher_id, Teacher_Name) VALUES (3, \"Cath\");");
+    execute("UPDATE Exam_Results SET Results_Teacher_id = 3 WHERE Results_id = 2;");
     choose(screen, kSpring);
     EXPECT_EQ(cell(screen, 2, Teacher).text(), "uuuu");
     driver.click(screen, "mnu_Exit");
 
     // With no teachers at all every entry with a teacher shows "eeee".
-    run("UPDATE Exam_Results SET Results_Teacher_id = Null;");
-    run("UPDATE Exams SET Exam_Teacher = Null;");
-    run("DELETE FROM Teachers;");
+    execute("UPDATE Exam_Results SET Results_Teacher_id = Null;");
+    execute("UPDATE Exams SET Exam_Teacher = Null;");
+    execute("DELETE FROM Teachers;");
     frm_ExamTimes &again = open();
-    run("INSERT INTO Teachers (Teacher_id, Teacher_Name) VALUES (1, \"Ann\");");
-    run("UPDATE Exam_Results SET Results_Teacher_id = 1 WHERE Results_id <> 1;");
+    execute("INSERT INTO Teachers (Teacher_id, Teacher_Name) VALUES (1, \"Ann\");");
+    execute("UPDATE Exam_Results SET Results_Teacher_id = 1 WHERE Results_id <> 1;");
     choose(again, kSpring);
     EXPECT_EQ(cell(again, 1, Teacher).text(), "");
     EXPECT_EQ(cell(again, 2, Teacher).text(), "eeee");
@@ -381,7 +339,7 @@ TEST_F(ExamTimesTest, ResetTeachersGivesEachEntryItsActivitysTeacher)
     EXPECT_EQ(boxTexts(), QStringList({"Please select a date"}));
     EXPECT_EQ(scalar("SELECT Results_Teacher_id FROM Exam_Results WHERE Results_id = 3").toInt(), 2);
 
-    run("UPDATE Exam_Results SET Results_Teacher_id = 2 WHERE Results_id = 5;");
+    execute("UPDATE Exam_Results SET Results_Teacher_id = 2 WHERE Results_id = 5;");
     choose(screen, kSpring);
     EXPECT_EQ(cell(screen, 3, Teacher).text(), "Bob Brook");
     driver.click(screen, "cmd_Teachers");
