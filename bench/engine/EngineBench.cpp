@@ -1,5 +1,7 @@
 // Speed of the database engine on a generated school. Not run by the tests:
 //   build-dir/bench/engine/engine_bench
+#include "support/BenchSupport.h"
+
 #include "database/DatabaseServices.h"
 #include "database/SchemaCreation.h"
 #include "database/catalogue/Catalogue.h"
@@ -26,6 +28,7 @@
 #include <vector>
 
 using namespace bx::engine;
+using namespace bx::bench;
 
 namespace {
 
@@ -48,25 +51,6 @@ long residentKiB()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     return 0;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-QString ms(double value, int decimals = 2) { return QString::number(value, 'f', decimals); }
-
-// Rows 1..rows of a table, added through an append-only dynaset.
-void fillTable(Database &db, const QString &table, int rows, const std::function<void(Recordset &, int)> &setRow)
-{
-    auto recordset = db.openRecordset(table, RecordsetType::Dynaset, option::AppendOnly);
-    for (int i = 1; i <= rows; ++i) {
-        recordset->addNew();
-        setRow(*recordset, i);
-        recordset->update();
-    }
 }
 
 // 2,000 families, 3,000 pupils, 120 courses, 3 terms, 6,000 register rows and
@@ -112,20 +96,6 @@ void buildSchool(Workspace &workspace, Database &db)
 
 // ---------------------------------------------------------------- the real schema
 
-// Creating a file reports "has been created." in a box; any other box is a
-// failure worth seeing. Nothing is ever agreed to.
-class BenchMessages : public bx::forms::MessageService
-{
-public:
-    int show(const QString &text, int style, const QString &) override
-    {
-        if (style != bx::forms::MsgInformation)
-            std::fprintf(stderr, "message box: %s\n", qPrintable(text));
-        return (style & 7) == bx::forms::MsgYesNo ? bx::forms::ReplyNo : bx::forms::ReplyOk;
-    }
-};
-
-int familyOfPupil(int pupil) { return 1 + (pupil - 1) % kFamilies; }   // families 1-1,000 have two pupils
 QDate termStart(int term) { return QDate(2024, 1, 8).addDays(119 * (term - 1)); }
 
 // The same school in the real schema of a file made by DB_Create_Database,
@@ -135,15 +105,7 @@ QDate termStart(int term) { return QDate(2024, 1, 8).addDays(119 * (term - 1)); 
 void fillRealSchool(Workspace &workspace, Database &db)
 {
     ScopedTransaction transaction(workspace);
-    fillTable(db, "Families", kFamilies, [](Recordset &r, int i) {
-        r.setValue("Family_Name", QStringLiteral("Family %1").arg(i));
-        r.setValue("Family_Address", QStringLiteral("%1 High Street").arg(i));
-    });
-    fillTable(db, "Pupils", kPupils, [](Recordset &r, int i) {
-        r.setValue("Pupil_FirstName", QStringLiteral("Pupil %1").arg(i));
-        r.setValue("Pupil_SurName", QStringLiteral("Family %1").arg(familyOfPupil(i)));
-        r.setValue("Pupil_Family_Id", familyOfPupil(i));
-    });
+    fillFamiliesAndPupils(db, kFamilies, kPupils);   // families 1-1,000 have two pupils
     // Every costing the queries know: most courses have a lesson price; every
     // fourth has none (empty or 0); every third has a numeric alternative
     // costing and every third a text one; a few are suppressed or cancelled.
@@ -193,7 +155,7 @@ void fillRealSchool(Workspace &workspace, Database &db)
     fillTable(db, "Tmp_Courses", kCourses, [](Recordset &r, int i) { r.setValue("Tmp_Course_id", i); });
     fillTable(db, "Tmp_Pupils", kPupils, [](Recordset &r, int i) {
         r.setValue("Tmp_Pupil_id", i);
-        r.setValue("Tmp_Family_id", familyOfPupil(i));
+        r.setValue("Tmp_Family_id", familyOfPupil(i, kFamilies));
     });
     transaction.commit();
 }
@@ -295,12 +257,6 @@ struct RunResult
     }
 };
 
-void check(sqlite3 *db, int rc, const char *what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
-
 // Counts and exact money totals of what a run made (the invoice dates are the
 // time of the run, so they are left out).
 QString contentsOf(sqlite3 *db)
@@ -369,23 +325,6 @@ RunResult runByHand(sqlite3 *db)
     result.contents = contentsOf(db);
     check(db, sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), "ROLLBACK");
     return result;
-}
-
-// A copy of the file for the hand-written side, opened as the engine opens
-// its own: foreign keys on, and the text collation that the columns declare.
-sqlite3 *copyForHandSql(Database &db, const QString &path)
-{
-    sqlite3 *copy = nullptr;
-    check(copy, sqlite3_open_v2(path.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
-          "open the copy");
-    sqlite3_backup *backup = sqlite3_backup_init(copy, "main", db.handle(), "main");
-    if (!backup)
-        throw std::runtime_error(std::string("copy: ") + sqlite3_errmsg(copy));
-    sqlite3_backup_step(backup, -1);
-    check(copy, sqlite3_backup_finish(backup), "copy");
-    bx::sql::registerDialect(copy);
-    check(copy, sqlite3_exec(copy, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr), "foreign keys");
-    return copy;
 }
 
 // The engine and hand-written SQLite take turns, run after run.
@@ -572,7 +511,7 @@ int main()
             << timer.elapsed() << " ms\n";
 
         const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> hand(
-            copyForHandSql(*school, folder.filePath(QStringLiteral("school-by-hand.mdb"))), &sqlite3_close);
+            copyForHandSql(school->handle(), folder.filePath(QStringLiteral("school-by-hand.mdb"))), &sqlite3_close);
         same = benchInvoicing(out, *Main_Workspace, *school, hand.get());
         out.flush();
 

@@ -4,6 +4,8 @@
 // statements written by hand in SQLite's own SQL and run through its C API,
 // one transaction for each script. Not run by the tests:
 //   build-dir/bench/invoicing/invoicing_bench
+#include "support/BenchSupport.h"
+
 #include "billing/invoicing/AutoInvoice.h"
 #include "database/DatabaseServices.h"
 #include "database/SchemaCreation.h"
@@ -33,6 +35,7 @@
 #include <vector>
 
 using namespace bx::engine;
+using namespace bx::bench;
 
 namespace {
 
@@ -43,54 +46,13 @@ constexpr int kWeekdays = 7;
 constexpr int kRuns = 5;   // each side; the median is reported
 constexpr double kTarget = 1.5;
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-QString ms(double value) { return QString::number(value, 'f', 2); }
-
-// Boxes the run shows: none is expected (every live course is costed); any
-// other than the file's creation is printed, and nothing is agreed to.
-class BenchMessages : public bx::forms::MessageService
-{
-public:
-    int show(const QString &text, int style, const QString &) override
-    {
-        if (style != bx::forms::MsgInformation)
-            std::fprintf(stderr, "message box: %s\n", qPrintable(text));
-        return (style & 7) == bx::forms::MsgYesNo ? bx::forms::ReplyNo : bx::forms::ReplyOk;
-    }
-};
-
-void fillTable(Database &db, const QString &table, int rows, const std::function<void(Recordset &, int)> &setRow)
-{
-    auto recordset = db.openRecordset(table, RecordsetType::Dynaset, option::AppendOnly);
-    for (int i = 1; i <= rows; ++i) {
-        recordset->addNew();
-        setRow(*recordset, i);
-        recordset->update();
-    }
-}
-
-int familyOfPupil(int pupil) { return 1 + (pupil - 1) % kFamilies; }   // families 1-1,000 have two pupils
-
 // 2,000 families, 3,000 pupils each on two of 120 courses (a lesson price on
 // most; the default hourly rate costs the rest), and one term with its
 // weekday lesson counts.
 void fillSchool(Database &db)
 {
     ScopedTransaction transaction(*Main_Workspace);
-    fillTable(db, "Families", kFamilies, [](Recordset &r, int i) {
-        r.setValue("Family_Name", QStringLiteral("Family %1").arg(i));
-        r.setValue("Family_Address", QStringLiteral("%1 High Street").arg(i));
-    });
-    fillTable(db, "Pupils", kPupils, [](Recordset &r, int i) {
-        r.setValue("Pupil_FirstName", QStringLiteral("Pupil %1").arg(i));
-        r.setValue("Pupil_SurName", QStringLiteral("Family %1").arg(familyOfPupil(i)));
-        r.setValue("Pupil_Family_Id", familyOfPupil(i));
-    });
+    fillFamiliesAndPupils(db, kFamilies, kPupils);   // families 1-1,000 have two pupils
     fillTable(db, "Courses", kCourses, [](Recordset &r, int i) {
         r.setValue("Course_Title", QStringLiteral("Course %1").arg(i));
         r.setValue("Lesson_Duration", 30 + 15 * (i % 3));
@@ -176,12 +138,6 @@ const char *const kHandTermInvoices[] = {
     "UPDATE Invoices SET Invoice_Generated = 0 WHERE Invoice_Generated = 2",
 };
 
-void check(sqlite3 *db, int rc, const char *what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
-
 void exec(sqlite3 *db, const char *sql) { check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), sql); }
 
 void runHand(sqlite3 *db, const char *sql)
@@ -237,23 +193,6 @@ void clearInvoices(sqlite3 *db)
     exec(db, "COMMIT");
 }
 
-// A copy of the file (work tables as the screen's activation built them),
-// opened as the engine opens its own.
-sqlite3 *copyForHandSql(sqlite3 *from, const QString &path)
-{
-    sqlite3 *copy = nullptr;
-    check(copy, sqlite3_open_v2(path.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
-          "open the copy");
-    sqlite3_backup *backup = sqlite3_backup_init(copy, "main", from, "main");
-    if (!backup)
-        throw std::runtime_error(std::string("copy: ") + sqlite3_errmsg(copy));
-    sqlite3_backup_step(backup, -1);
-    check(copy, sqlite3_backup_finish(backup), "copy");
-    bx::sql::registerDialect(copy);
-    exec(copy, "PRAGMA foreign_keys = ON");
-    return copy;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -262,7 +201,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QTemporaryDir folder;
     QTextStream out(stdout);
-    BenchMessages messages;
+    BenchMessages messages;   // the run shows none: every live course is costed
     bx::forms::setMessageService(&messages);
     App_Title = QStringLiteral("Bursalix 2.2");
     const QString scripts = QStringLiteral(BX_DATA_DIR "/shipped/scripts/");
@@ -288,6 +227,7 @@ int main(int argc, char **argv)
         frm_Auto_Invoice &screen = bx::forms::Screens::get<frm_Auto_Invoice>();
         bx::forms::Screens::show(screen);
         QApplication::processEvents();
+        // A copy with the work tables as the screen's activation built them.
         const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> hand(
             copyForHandSql(Main_Database->handle(), folder.filePath(QStringLiteral("by-hand.mdb"))), &sqlite3_close);
 
