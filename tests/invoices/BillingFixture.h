@@ -21,16 +21,8 @@ namespace billingtest {
 
 using namespace bx::forms;
 
-class frm_Main_Menu_StandIn : public Screen
-{
-public:
-    frm_Main_Menu_StandIn() : Screen(kScreen, kControls) {}
-    static constexpr ScreenSpec kScreen{.name = "frm_Main_Menu", .caption = "Main Menu", .width = 3000, .height = 1500};
-    static constexpr ControlSpec kControls[] = {
-        {.kind = Kind::CommandButton, .name = "cmd_Invoices", .caption = "Manua&l  Invoices", .left = 120, .top = 120,
-         .width = 1500, .height = 420},
-    };
-};
+inline constexpr ControlSpec kMainMenuButton = bx::test::mainMenuButton("cmd_Invoices", "Manua&l  Invoices");
+using frm_Main_Menu_StandIn = bx::test::MainMenuStandIn<kMainMenuButton>;
 
 class BillingTest : public bx::test::SchoolScreenTest
 {

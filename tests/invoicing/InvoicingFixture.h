@@ -19,16 +19,8 @@ namespace invoicingtest {
 
 using namespace bx::forms;
 
-class frm_Main_Menu_StandIn : public Screen
-{
-public:
-    frm_Main_Menu_StandIn() : Screen(kScreen, kControls) {}
-    static constexpr ScreenSpec kScreen{.name = "frm_Main_Menu", .caption = "Main Menu", .width = 3000, .height = 1500};
-    static constexpr ControlSpec kControls[] = {
-        {.kind = Kind::CommandButton, .name = "cmd_Auto_Invoice", .caption = "A&utomated Invoices", .left = 120,
-         .top = 120, .width = 1500, .height = 420},
-    };
-};
+inline constexpr ControlSpec kMainMenuButton = bx::test::mainMenuButton("cmd_Auto_Invoice", "A&utomated Invoices");
+using frm_Main_Menu_StandIn = bx::test::MainMenuStandIn<kMainMenuButton>;
 
 // Dates of the fixture's activities.
 inline QDateTime day(int year, int month, int dayOfMonth)

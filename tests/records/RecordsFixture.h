@@ -22,15 +22,8 @@ namespace recordstest {
 using namespace bx::forms;
 
 // Stands for the main menu and the pupil screen: the record screens hide and show them by name.
-class frm_Main_Menu_StandIn : public Screen
-{
-public:
-    frm_Main_Menu_StandIn() : Screen(kScreen, kControls) {}
-    static constexpr ScreenSpec kScreen{.name = "frm_Main_Menu", .caption = "Main Menu", .width = 3000, .height = 1500};
-    static constexpr ControlSpec kControls[] = {
-        {.kind = Kind::CommandButton, .name = "cmd_Families", .caption = "&Families", .left = 120, .top = 120, .width = 1500, .height = 420},
-    };
-};
+inline constexpr ControlSpec kMainMenuButton = bx::test::mainMenuButton("cmd_Families", "&Families");
+using frm_Main_Menu_StandIn = bx::test::MainMenuStandIn<kMainMenuButton>;
 
 class frm_Pupil_StandIn : public Screen
 {

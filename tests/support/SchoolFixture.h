@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <memory>
 #include <ostream>
+#include <span>
 
 // Failures print texts as texts.
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
@@ -53,6 +54,24 @@ protected:
 private:
     static inline ScratchDir *s_school = nullptr;
 };
+
+// Stands for the main menu, which the screens hide and show by name; it holds
+// the one button that opens the screens under test.
+template <const forms::ControlSpec &Button>
+class MainMenuStandIn : public forms::Screen
+{
+public:
+    MainMenuStandIn() : Screen(kScreen, std::span<const forms::ControlSpec>(&Button, 1)) {}
+    static constexpr forms::ScreenSpec kScreen{.name = "frm_Main_Menu", .caption = "Main Menu", .width = 3000,
+                                               .height = 1500};
+};
+
+// The main menu's button that opens the screens under test.
+constexpr forms::ControlSpec mainMenuButton(const char *name, const char *caption)
+{
+    return {.kind = forms::Kind::CommandButton, .name = name, .caption = caption, .left = 120, .top = 120,
+            .width = 1500, .height = 420};
+}
 
 // A school test that drives screens: the message boxes are scripted while the
 // driver lives, and typing goes through the keyboard as the user's does.

@@ -11,29 +11,17 @@
 #include "reportengine/ReportEngine.h"
 #include "shell/Globals.h"
 #include "shell/Selection.h"
-#include "support/SchoolDatabase.h"
-#include "support/TestSupport.h"
+#include "support/SchoolFixture.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
-#include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace reportstest {
 
 using namespace bx::forms;
 
-class frm_Main_Menu_StandIn : public Screen
-{
-public:
-    frm_Main_Menu_StandIn() : Screen(kScreen, kControls) {}
-    static constexpr ScreenSpec kScreen{.name = "frm_Main_Menu", .caption = "Main Menu", .width = 3000, .height = 1500};
-    static constexpr ControlSpec kControls[] = {
-        {.kind = Kind::CommandButton, .name = "cmd_Reports", .caption = "&Run Reports", .left = 120, .top = 120,
-         .width = 1500, .height = 420},
-    };
-};
+inline constexpr ControlSpec kMainMenuButton = bx::test::mainMenuButton("cmd_Reports", "&Run Reports");
+using frm_Main_Menu_StandIn = bx::test::MainMenuStandIn<kMainMenuButton>;
 
 // Hides its caller while open, as the selection screen does, and remembers its caller code.
 class frm_Report_Params_StandIn : public Screen
@@ -48,7 +36,8 @@ public:
     };
 };
 
-class ReportsScreenTest : public ::testing::Test
+// The demo school stands in for a suite's own: each test opens a copy of it.
+class ReportsScreenTest : public bx::test::SchoolScreenTest
 {
 protected:
     void SetUp() override
@@ -81,9 +70,7 @@ protected:
     {
         frm_Reports::setScreenLoader(nullptr);
         frm_Reports::setPrinterSetup(nullptr);
-        EXPECT_EQ(Main_Workspace->transactionLevel(), 0) << "a transaction left open";
-        DB_Close_Database();
-        Log_File_Path.clear();
+        closeSchool();
         Screen::setDisplaySizeTwips(QSize());
     }
 
@@ -96,18 +83,9 @@ protected:
         return screen;
     }
 
-    static QStringList entries(ListBox &box)
-    {
-        QStringList texts;
-        for (int i = 0; i < box.count(); ++i)
-            texts << box.list(i);
-        return texts;
-    }
     static QString status(frm_Reports &screen) { return screen.textBox("txt_Status")->text(); }
-    static int tmpInvoices() { return bx::test::firstValue("SELECT Count(*) FROM Tmp_Invoices;").toInt(); }
+    static int tmpInvoices() { return count("Tmp_Invoices"); }
 
-    bx::test::ScratchDir scratch;
-    TestDriver driver;
     frm_Main_Menu_StandIn &mainMenu = Screens::get<frm_Main_Menu_StandIn>();
     int printerSetups = 0;
 };

@@ -18,16 +18,8 @@ namespace termstest {
 
 using namespace bx::forms;
 
-class frm_Main_Menu_StandIn : public Screen
-{
-public:
-    frm_Main_Menu_StandIn() : Screen(kScreen, kControls) {}
-    static constexpr ScreenSpec kScreen{.name = "frm_Main_Menu", .caption = "Main Menu", .width = 3000, .height = 1500};
-    static constexpr ControlSpec kControls[] = {
-        {.kind = Kind::CommandButton, .name = "cmd_Dates", .caption = "Term &Dates", .left = 120, .top = 120,
-         .width = 1500, .height = 420},
-    };
-};
+inline constexpr ControlSpec kMainMenuButton = bx::test::mainMenuButton("cmd_Dates", "Term &Dates");
+using frm_Main_Menu_StandIn = bx::test::MainMenuStandIn<kMainMenuButton>;
 
 // Cells of the autumn term 2002 (Wednesday 4 September is cell 3).
 inline constexpr int kFirstAutumnCell = 3;
