@@ -11,7 +11,7 @@
 #include "platform/Settings.h"
 #include "records/import/PupilImport.h"
 #include "shell/Globals.h"
-#include "support/TestSupport.h"
+#include "support/SchoolFixture.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -61,23 +61,10 @@ private:
 // Every test imports into its own copy of a newly created, empty database,
 // with its own log, settings and application folder in a scratch folder.
 // Message boxes are scripted: each must be answered by the test.
-class ImportTest : public ::testing::Test
+class ImportTest : public bx::test::SchoolScreenTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Main_Workspace = &bx::engine::Workspace::defaultWorkspace();
-        App_Title = QStringLiteral("Bursalix 2.2");
-        s_template = new bx::test::ScratchDir;
-        bx::forms::ScriptedMessages creationBoxes;   // "... has been created."
-        creationBoxes.answer(bx::forms::ReplyOk);
-        ASSERT_EQ(DB_Create_Database(s_template->file("school.mdb")), bx::kTrue16);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
+    static void SetUpTestSuite() { makeSchool(QString()); }   // an empty school
 
     void SetUp() override
     {
@@ -85,8 +72,8 @@ protected:
         bx::platform::setSettingsFileName(scratch.file("settings.conf"));
         bx::platform::setApplicationFolder(scratch.file("app"));
         bx::forms::Screen::setDisplaySizeTwips(QSize(9600, 7200));
-        const QString path = scratch.file("school.mdb");
-        ASSERT_TRUE(QFile::copy(s_template->file("school.mdb"), path));
+        ASSERT_NO_FATAL_FAILURE(copySchool());
+        const QString path = schoolFile();
         Main_Database = Main_Workspace->openDatabase(path);
         Main_Workspace->clearErrors();   // no earlier failure joins the log lines of this test
         Database_Path = path;
@@ -177,7 +164,8 @@ protected:
     static QString status(frm_Pupil_Import &screen) { return screen.textBox("txt_Status")->text(); }
     QStringList boxes() { return driver.messages().texts(); }
 
-    // The log as written, its lines without their date and time.
+    // The log as written, its lines without their date and time (nor the
+    // " ." that ends each import line).
     static QStringList logLines()
     {
         QFile log(Log_File_Path);
@@ -212,8 +200,6 @@ protected:
         }
         return found;
     }
-    static int count(const QString &table) { return rows(QStringLiteral("SELECT Count(*) FROM ") + table).first().toInt(); }
-    static void exec(const QString &statement) { Main_Database->execute(statement, bx::engine::option::FailOnError); }
 
     // The pupils with their families' names, first name order.
     static QStringList pupilsAndFamilies()
@@ -222,11 +208,8 @@ protected:
                                    "WHERE P.Pupil_Family_Id = F.Family_id ORDER BY P.Pupil_FirstName, F.Family_Address"));
     }
 
-    bx::test::ScratchDir scratch;
-    bx::forms::TestDriver driver;
     HeaderAnswers header;
 
 private:
-    static inline bx::test::ScratchDir *s_template = nullptr;
     std::vector<std::shared_ptr<std::function<void()>>> m_polls;
 };

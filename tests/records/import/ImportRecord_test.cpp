@@ -180,7 +180,7 @@ TEST_F(ImportTest, SeveralMatchingPupilsAreToldApartByTheAddress)
 
 TEST_F(ImportTest, AFailedExistenceCheckRollsTheRecordBackAndStops)
 {
-    exec("INSERT INTO Families (Family_Name, Family_Address) VALUES (\"Adams\", \"9 Old Road\")");
+    execute("INSERT INTO Families (Family_Name, Family_Address) VALUES (\"Adams\", \"9 Old Road\")");
     // The pupils cannot be read: the check fails after it has found the family name.
     ASSERT_EQ(sqlite3_exec(Main_Database->handle(), "DROP TABLE Pupils", nullptr, nullptr, nullptr), SQLITE_OK);
     auto &screen = openImport();
@@ -239,7 +239,7 @@ TEST_F(ImportTest, ValuesThatDoNotFitAreRefusedAndStopTheRun)
     // The same marker for a stored pupil; then a first address line that
     // would make two families of the same name and address.
     storeTwoSmithsWithAnAnnEach();
-    exec("DELETE FROM Pupils WHERE Pupil_Family_Id IN (SELECT Family_id FROM Families WHERE Family_Address = \"2 Low Road\")");
+    execute("DELETE FROM Pupils WHERE Pupil_Family_Id IN (SELECT Family_id FROM Families WHERE Family_Address = \"2 Low Road\")");
     const QString marker = writeFile("marker.csv", {
         importLine({{F::First_Name, "Ann"}, {F::Family_Name, "Smith"}, {F::Gender, "F"}, {F::P_Marker, "Much too long"}})});
     header.answer(ReplyNo);
