@@ -261,18 +261,11 @@ struct RunResult
 // time of the run, so they are left out).
 QString contentsOf(sqlite3 *db)
 {
-    const char *sql =
+    const char *const sql =
         "SELECT (SELECT count(*) || ' ' || sum(CAST(round(Tmp_Cost * 10000) AS INTEGER)) FROM Tmp_CourseCosts),"
         " (SELECT count(*) || ' ' || sum(Invoice_Family_Id * 10 + Invoice_Term_Id) || ' ' || count(DISTINCT Invoice_Reason) FROM Invoices),"
         " (SELECT count(*) || ' ' || sum(CAST(round(Amount * 10000) AS INTEGER)) || ' ' || count(DISTINCT Description) FROM Invoice_Lines)";
-    sqlite3_stmt *statement = nullptr;
-    check(db, sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), "contents");
-    check(db, sqlite3_step(statement), "contents");
-    QStringList parts;
-    for (int column = 0; column < 3; ++column)
-        parts << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)));
-    sqlite3_finalize(statement);
-    return parts.join(QStringLiteral(" / "));
+    return firstRowText(db, sql);
 }
 
 RunResult runThroughEngine(Workspace &workspace, Database &db)

@@ -3,6 +3,8 @@
 #include "engine/Options.h"
 #include "engine/sql/Translator.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -56,6 +58,19 @@ void check(sqlite3 *db, int rc, const char *what)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
         throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+QString firstRowText(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    check(db, sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), sql);
+    const int rc = sqlite3_step(statement);
+    QStringList fields;
+    for (int column = 0; rc == SQLITE_ROW && column < sqlite3_column_count(statement); ++column)
+        fields << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)));
+    sqlite3_finalize(statement);
+    check(db, rc, sql);
+    return fields.join(QStringLiteral(" / "));
 }
 
 sqlite3 *copyForHandSql(sqlite3 *from, const QString &path)

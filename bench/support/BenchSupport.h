@@ -36,6 +36,9 @@ int familyOfPupil(int pupil, int families);
 // Throws on an SQLite failure of `what`.
 void check(sqlite3 *db, int rc, const char *what);
 
+// The fields of the first row of a select, as text joined by " / ".
+QString firstRowText(sqlite3 *db, const char *sql);
+
 // A copy of an open file, opened as the engine opens its own: foreign keys on
 // and the dialect's functions and text collation registered.
 sqlite3 *copyForHandSql(sqlite3 *from, const QString &path);
