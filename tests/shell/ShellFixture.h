@@ -21,8 +21,6 @@ class ShellTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        bx::platform::setSettingsFileName(scratch.file("settings/bursalix32v2.conf"));
-        bx::platform::setApplicationFolder(scratch.file("app"));
         Main_Workspace = nullptr;
         Default_Values = {};
         Run_Flags = {};
@@ -36,8 +34,6 @@ protected:
     {
         messages.reset();
         Main_Workspace = nullptr;
-        bx::platform::setSettingsFileName(QString());
-        bx::platform::setApplicationFolder(QString());
         Log_File_Path.clear();
     }
 
@@ -57,5 +53,6 @@ protected:
     }
 
     bx::test::ScratchDir scratch;
+    bx::test::ScratchSettings settings{scratch.file("settings/bursalix32v2.conf"), scratch.file("app")};
     std::unique_ptr<bx::forms::ScriptedMessages> messages;
 };

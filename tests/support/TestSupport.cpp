@@ -1,5 +1,8 @@
 #include "support/TestSupport.h"
 
+#include "platform/ApplicationFolder.h"
+#include "platform/Settings.h"
+
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -24,6 +27,18 @@ ScratchHome::~ScratchHome()
     QDir::setCurrent(m_cwd);
     qputenv("HOME", m_home);
     m_data.isEmpty() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", m_data);
+}
+
+ScratchSettings::ScratchSettings(const QString &settingsFile, const QString &applicationFolder)
+{
+    bx::platform::setSettingsFileName(settingsFile);
+    bx::platform::setApplicationFolder(applicationFolder);
+}
+
+ScratchSettings::~ScratchSettings()
+{
+    bx::platform::setSettingsFileName(QString());
+    bx::platform::setApplicationFolder(QString());
 }
 
 void touch(const QString &path, const QByteArray &content)

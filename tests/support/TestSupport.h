@@ -32,6 +32,17 @@ private:
     QString m_cwd;
 };
 
+// Points the program's settings store and application folder at places in a
+// scratch folder for one test; both are forgotten when it goes.
+class ScratchSettings
+{
+public:
+    ScratchSettings(const QString &settingsFile, const QString &applicationFolder);
+    ~ScratchSettings();
+    ScratchSettings(const ScratchSettings &) = delete;
+    ScratchSettings &operator=(const ScratchSettings &) = delete;
+};
+
 // A small file system of its own (a tmpfs of 64 KiB) mounted on a new folder,
 // for tests of a nearly full disk; it needs root, so `mounted()` says whether
 // the test can go on. `fill(free)` leaves about that many bytes free.

@@ -44,8 +44,6 @@ protected:
     void SetUp() override
     {
         home = std::make_unique<bx::test::ScratchHome>(scratch.path(), scratch.file("share"));
-        bx::platform::setSettingsFileName(scratch.file("settings/bursalix32v2.conf"));
-        bx::platform::setApplicationFolder(scratch.file("app"));
         bx::forms::Screen::setDisplaySizeTwips(QSize(9600, 7200));   // as designed: unscaled
         App_Title = QStringLiteral("Bursalix 2.2");
         Log_File_Path = scratch.file("bursalix.log");
@@ -67,8 +65,6 @@ protected:
         if (Main_Workspace)
             Main_Workspace->closeAll();
         bx::forms::Screen::setDisplaySizeTwips(QSize());
-        bx::platform::setSettingsFileName(QString());
-        bx::platform::setApplicationFolder(QString());
         Log_File_Path.clear();
         home.reset();
     }
@@ -123,6 +119,7 @@ protected:
     bool isOpen(const QString &path) const { return Main_Workspace->database(path) != nullptr; }
 
     bx::test::ScratchDir scratch;
+    bx::test::ScratchSettings settings{scratch.file("settings/bursalix32v2.conf"), scratch.file("app")};
     std::unique_ptr<bx::test::ScratchHome> home;
     std::unique_ptr<bx::forms::TestDriver> driver = std::make_unique<bx::forms::TestDriver>();
 

@@ -69,8 +69,6 @@ protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));   // dates day/month/year
-        bx::platform::setSettingsFileName(scratch.file("settings.conf"));
-        bx::platform::setApplicationFolder(scratch.file("app"));
         bx::forms::Screen::setDisplaySizeTwips(QSize(9600, 7200));
         ASSERT_NO_FATAL_FAILURE(copySchool());
         const QString path = schoolFile();
@@ -94,8 +92,6 @@ protected:
         Database_Path.clear();
         Log_File_Path.clear();
         bx::forms::setHourglass(false);
-        bx::platform::setSettingsFileName(QString());
-        bx::platform::setApplicationFolder(QString());
         QLocale::setDefault(QLocale::system());
     }
 
@@ -208,6 +204,7 @@ protected:
                                    "WHERE P.Pupil_Family_Id = F.Family_id ORDER BY P.Pupil_FirstName, F.Family_Address"));
     }
 
+    bx::test::ScratchSettings settings{scratch.file("settings.conf"), scratch.file("app")};
     HeaderAnswers header;
 
 private:

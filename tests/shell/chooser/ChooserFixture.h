@@ -28,8 +28,6 @@ class ChooserFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        bx::platform::setSettingsFileName(scratch.file("settings.conf"));
-        bx::platform::setApplicationFolder(scratch.file("app"));
         QDir().mkpath(scratch.file("app"));
         bx::forms::Screen::setDisplaySizeTwips(QSize(9600, 7200));   // as designed: unscaled
         App_Title = QStringLiteral("Bursalix 2.2");
@@ -41,8 +39,6 @@ protected:
     {
         bx::platform::helpEngine().call(nullptr, QString(), bx::platform::HelpEngine::Quit, 0);
         Help_Open = 0;
-        bx::platform::setSettingsFileName(QString());
-        bx::platform::setApplicationFolder(QString());
         Log_File_Path.clear();
         File_Request = File_Request_Record();
         Default_Values = Default_Values_Record();
@@ -105,5 +101,6 @@ protected:
     QString root() const { return QDir::cleanPath(scratch.path()); }
 
     bx::test::ScratchDir scratch;
+    bx::test::ScratchSettings settings{scratch.file("settings.conf"), scratch.file("app")};
     bx::forms::TestDriver driver;
 };

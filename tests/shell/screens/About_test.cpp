@@ -23,8 +23,6 @@ class AboutTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        bx::platform::setSettingsFileName(scratch.file("settings.conf"));
-        bx::platform::setApplicationFolder(scratch.file("app"));
         Screen::setDisplaySizeTwips(QSize(9600, 7200));   // as designed: unscaled
         App_Title = QStringLiteral("Bursalix 2.2");
     }
@@ -32,8 +30,6 @@ protected:
     {
         bx::platform::helpEngine().call(nullptr, QString(), bx::platform::HelpEngine::Quit, 0);
         Help_Open = 0;
-        bx::platform::setSettingsFileName(QString());
-        bx::platform::setApplicationFolder(QString());
     }
 
     frm_About &openAbout()
@@ -47,6 +43,7 @@ protected:
     static QString value(frm_About &about, const char *name) { return about.label(name)->caption(); }
 
     bx::test::ScratchDir scratch;
+    bx::test::ScratchSettings settings{scratch.file("settings.conf"), scratch.file("app")};
     TestDriver driver;
 };
 

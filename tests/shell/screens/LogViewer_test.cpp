@@ -43,16 +43,12 @@ class LogViewerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        bx::platform::setSettingsFileName(scratch.file("settings.conf"));
-        bx::platform::setApplicationFolder(scratch.file("app"));
         Screen::setDisplaySizeTwips(QSize(9600, 7200));   // as designed: unscaled
         App_Title = QStringLiteral("Bursalix 2.2");
         Log_File_Path = scratch.file("bursalix32v2.log");
     }
     void TearDown() override
     {
-        bx::platform::setSettingsFileName(QString());
-        bx::platform::setApplicationFolder(QString());
         Log_File_Path.clear();
     }
 
@@ -76,6 +72,7 @@ protected:
     static bool downEnabled(frm_auditlog &viewer) { return viewer.button("cmd_Down")->enabled(); }
 
     bx::test::ScratchDir scratch;
+    bx::test::ScratchSettings settings{scratch.file("settings.conf"), scratch.file("app")};
     TestDriver driver;
 };
 
