@@ -54,10 +54,7 @@ protected:
         Selection_Criteria.Sel_Family_id = -1;
         Selection_Criteria.Sel_Invoice_id = -1;
         Selection_Criteria.Current_Screen = &mainMenu;
-        T &screen = Screens::get<T>();
-        Screens::show(screen);
-        TestDriver::settle();
-        return screen;
+        return SchoolScreenTest::openFromMainMenu<T>();
     }
 
 

@@ -48,16 +48,6 @@ protected:
 
     void TearDown() override { closeSchool(); }
 
-    // Opens a record screen as the main menu does.
-    template <class T>
-    T &openFromMainMenu()
-    {
-        T &screen = Screens::get<T>();
-        Screens::show(screen);
-        TestDriver::settle();
-        return screen;
-    }
-
     frm_Main_Menu_StandIn &mainMenu = Screens::get<frm_Main_Menu_StandIn>();
 };
 

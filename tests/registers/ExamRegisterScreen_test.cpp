@@ -37,7 +37,7 @@ protected:
         });
     }
 
-    frm_ExamRegister &open() { return RegistersTest::open<frm_ExamRegister>(); }
+    frm_ExamRegister &open() { return openFromMainMenu<frm_ExamRegister>(); }
 
     static QStringList registerNames(frm_ExamRegister &screen)
     {

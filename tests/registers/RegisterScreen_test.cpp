@@ -24,7 +24,7 @@ protected:
         });
     }
 
-    frm_Register &open() { return RegistersTest::open<frm_Register>(); }
+    frm_Register &open() { return openFromMainMenu<frm_Register>(); }
 
     static QStringList onCourse(int courseId)
     {

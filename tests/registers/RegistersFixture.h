@@ -32,15 +32,6 @@ protected:
             Main_Database->execute(QString::fromLatin1(statement), bx::engine::option::FailOnError);
     }
 
-    template <class T>
-    T &open()
-    {
-        T &screen = Screens::get<T>();
-        Screens::show(screen);
-        TestDriver::settle();
-        return screen;
-    }
-
     // The shown texts of one column of a grid, row by row.
     QStringList gridColumn(Screen &screen, const char *grid, int column)
     {

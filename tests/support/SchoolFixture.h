@@ -4,6 +4,7 @@
 // schema creation, and every test works on a copy of it in its scratch folder.
 #include "forms/MessageBox.h"
 #include "forms/Screen.h"
+#include "forms/Screens.h"
 #include "forms/TestDriverGTest.h"
 #include "support/SchoolDatabase.h"
 #include "support/TestSupport.h"
@@ -78,6 +79,17 @@ constexpr forms::ControlSpec mainMenuButton(const char *name, const char *captio
 class SchoolScreenTest : public SchoolTest
 {
 protected:
+    // Opens a screen as the main menu's button does: loaded, shown and its
+    // first events run.
+    template <class T>
+    static T &openFromMainMenu()
+    {
+        T &screen = forms::Screens::get<T>();
+        forms::Screens::show(screen);
+        forms::TestDriver::settle();
+        return screen;
+    }
+
     // Answers the next boxes, in order.
     void answer(std::initializer_list<int> replies);
     // The boxes shown so far, and forgetting them.

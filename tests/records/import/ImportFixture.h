@@ -97,13 +97,7 @@ protected:
 
     static QString fixture(const QString &name) { return bx::test::fixturePath(QStringLiteral("import/") + name); }
 
-    frm_Pupil_Import &openImport()
-    {
-        auto &screen = bx::forms::Screens::get<frm_Pupil_Import>();
-        bx::forms::Screens::show(screen);
-        bx::forms::TestDriver::settle();
-        return screen;
-    }
+    frm_Pupil_Import &openImport() { return openFromMainMenu<frm_Pupil_Import>(); }
 
     // Names the file in the file name box and presses "&Add Pupils".
     void run(frm_Pupil_Import &screen, const QString &path)

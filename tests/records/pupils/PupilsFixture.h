@@ -47,13 +47,7 @@ protected:
     }
 
     // The pupil screen as the main menu opens it.
-    frm_Pupil &open()
-    {
-        frm_Pupil &screen = Screens::get<frm_Pupil>();
-        Screens::show(screen);
-        TestDriver::settle();
-        return screen;
-    }
+    frm_Pupil &open() { return openFromMainMenu<frm_Pupil>(); }
 
     static QString text(Screen &screen, const char *box) { return screen.textBox(QString::fromLatin1(box))->text(); }
     static QString status(Screen &screen) { return text(screen, "txt_Status"); }

@@ -75,13 +75,7 @@ protected:
     }
 
     // Opens the screen as the main menu's "&Run Reports" does.
-    frm_Reports &openReports()
-    {
-        frm_Reports &screen = Screens::get<frm_Reports>();
-        Screens::show(screen);
-        TestDriver::settle();
-        return screen;
-    }
+    frm_Reports &openReports() { return openFromMainMenu<frm_Reports>(); }
 
     static QString status(frm_Reports &screen) { return screen.textBox("txt_Status")->text(); }
     static int tmpInvoices() { return count("Tmp_Invoices"); }

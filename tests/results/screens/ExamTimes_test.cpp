@@ -31,13 +31,7 @@ protected:
     void SetUp() override { openSchool("results.log"); }
     void TearDown() override { closeSchool(); }
 
-    frm_ExamTimes &open()
-    {
-        frm_ExamTimes &screen = Screens::get<frm_ExamTimes>();
-        Screens::show(screen);
-        TestDriver::settle();
-        return screen;
-    }
+    frm_ExamTimes &open() { return openFromMainMenu<frm_ExamTimes>(); }
     frm_ExamTimes &openAt(int date)
     {
         frm_ExamTimes &screen = open();

@@ -41,13 +41,7 @@ protected:
     void TearDown() override { closeSchool(); }
 
     // Opens the screen as the main menu does; it shows the latest term.
-    frm_Dates &open()
-    {
-        frm_Dates &dates = Screens::get<frm_Dates>();
-        Screens::show(dates);
-        TestDriver::settle();
-        return dates;
-    }
+    frm_Dates &open() { return openFromMainMenu<frm_Dates>(); }
     frm_Dates &openOn(const QString &term)
     {
         frm_Dates &dates = open();
