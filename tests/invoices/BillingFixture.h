@@ -58,10 +58,6 @@ protected:
     }
 
 
-    static QString text(Screen &screen, const char *box, int index = -1)
-    {
-        return screen.textBox(QString::fromLatin1(box), index)->text();
-    }
     static quint32 colour(Screen &screen, const char *control, int index = -1)
     {
         return screen.control(QString::fromLatin1(control), index)->backColour();

@@ -39,7 +39,6 @@ protected:
         answer({reply});
         driver.click(screen, button);
     }
-    static QString status(frm_Auto_Invoice &screen) { return screen.textBox("txt_Status")->text(); }
     // Brown's 50 owed is met by 50 too much paid on another invoice of the family.
     static void settleBrown()
     {

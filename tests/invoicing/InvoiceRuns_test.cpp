@@ -37,7 +37,6 @@ protected:
         TestDriver::settle();
         return screen;
     }
-    static QString status(frm_Auto_Invoice &screen) { return screen.textBox("txt_Status")->text(); }
     static QString fileName(frm_Auto_Invoice &screen) { return screen.textBox("txt_Filename")->text(); }
 
     // "family: reason" of every invoice, and "invoice family: description amount type" of every line.

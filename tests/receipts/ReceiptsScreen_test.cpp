@@ -17,7 +17,6 @@ class ReceiptsScreenTest : public BillingTest
 protected:
     frm_Receipts &open() { return openFromMainMenu<frm_Receipts>(); }
     static QStringList receipts(frm_Receipts &s) { return entries(*s.listBox("lst_Receipts")); }
-    static QString status(frm_Receipts &s) { return text(s, "txt_Status"); }
     static QString marker(frm_Receipts &s) { return text(s, "txt_Receipt_id"); }
     static QString method(frm_Receipts &s) { return s.comboBox("cmb_Method", 0)->text(); }
     void chooseFamily(frm_Receipts &s, qint64 id) { ASSERT_TRUE(driver.chooseData(s, "cmb_Names", id)); }

@@ -54,8 +54,6 @@ protected:
         return exams;
     }
 
-    static QString text(frm_Exam &exams, const char *box) { return exams.textBox(QString::fromLatin1(box))->text(); }
-    static QString status(frm_Exam &exams) { return text(exams, "txt_Status"); }
     static int mode(frm_Exam &exams) { return exams.data().editMode(); }
     static QString type(frm_Exam &exams) { return exams.comboBox("lst_Exam_Types")->text(); }
     static QString teacher(frm_Exam &exams) { return exams.comboBox("cmb_Teachers")->text(); }

@@ -61,7 +61,6 @@ protected:
         }
     }
 
-    static QString status(Screen &screen) { return screen.textBox("txt_Status")->text(); }
     static QString numRecords(Screen &screen) { return screen.textBox("txt_Num_Records")->text(); }
     static QList<qint32> changedPupils() { return Changed_Pupils.chosen(); }
 

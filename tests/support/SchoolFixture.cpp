@@ -4,6 +4,7 @@
 #include "engine/Database.h"
 #include "engine/Options.h"
 #include "engine/Workspace.h"
+#include "forms/Controls.h"
 #include "shell/Globals.h"
 
 #include <QFile>
@@ -61,6 +62,11 @@ int SchoolTest::count(const QString &tableAndWhere)
 QStringList SchoolTest::logLines() const
 {
     return bx::test::logLines(Log_File_Path);
+}
+
+QString SchoolScreenTest::text(forms::Screen &screen, const char *box, int index)
+{
+    return screen.textBox(QString::fromLatin1(box), index)->text();
 }
 
 void SchoolScreenTest::answer(std::initializer_list<int> replies)

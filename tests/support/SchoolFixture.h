@@ -90,6 +90,10 @@ protected:
         return screen;
     }
 
+    // A text box's text, and the screen's status line.
+    static QString text(forms::Screen &screen, const char *box, int index = -1);
+    static QString status(forms::Screen &screen) { return text(screen, "txt_Status"); }
+
     // Answers the next boxes, in order.
     void answer(std::initializer_list<int> replies);
     // The boxes shown so far, and forgetting them.

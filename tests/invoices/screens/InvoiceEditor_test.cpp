@@ -33,7 +33,6 @@ protected:
     }
     static QStringList items(Screen &s, const char *list) { return entries(*s.listBox(QString::fromLatin1(list))); }
     static int chosen(Screen &s, const char *list) { return s.listBox(QString::fromLatin1(list))->listIndex(); }
-    static QString status(Screen &s) { return text(s, "txt_Status"); }
     void pick(Screen &s, const char *list, const QString &entry) { ASSERT_TRUE(driver.choose(s, list, entry)); }
     static QString twoLines(const char *a, const char *b) { return QString::fromUtf8(a) + kCrLfText + QString::fromUtf8(b); }
     static qint32 newestInvoice() { return scalar("SELECT Max(Invoice_id) FROM Invoices;").toInt(); }

@@ -151,7 +151,6 @@ protected:
         return path;
     }
 
-    static QString status(frm_Pupil_Import &screen) { return screen.textBox("txt_Status")->text(); }
     QStringList boxes() { return driver.messages().texts(); }
 
     // The log as written, its lines without their date and time (nor the

@@ -49,8 +49,6 @@ protected:
     // The pupil screen as the main menu opens it.
     frm_Pupil &open() { return openFromMainMenu<frm_Pupil>(); }
 
-    static QString text(Screen &screen, const char *box) { return screen.textBox(QString::fromLatin1(box))->text(); }
-    static QString status(Screen &screen) { return text(screen, "txt_Status"); }
     static bool pending(Screen &screen, const char *box)
     {
         return bx::records::isMarkedPending(*screen.control(QString::fromLatin1(box)));

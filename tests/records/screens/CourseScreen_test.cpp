@@ -40,8 +40,6 @@ protected:
         return courses;
     }
 
-    static QString text(frm_Courses &courses, const char *box) { return courses.textBox(QString::fromLatin1(box))->text(); }
-    static QString status(frm_Courses &courses) { return text(courses, "txt_Status"); }
     static int mode(frm_Courses &courses) { return courses.data().editMode(); }
     static QString day(frm_Courses &courses) { return courses.listBox("lst_Day")->text(); }
     static QString teacher(frm_Courses &courses) { return courses.comboBox("cmb_Teachers")->text(); }

@@ -26,8 +26,6 @@ protected:
         return family;
     }
 
-    static QString text(frm_Family &family, const char *box) { return family.textBox(QString::fromLatin1(box))->text(); }
-    static QString status(frm_Family &family) { return text(family, "txt_Status"); }
     static int mode(frm_Family &family) { return family.data().editMode(); }
     static QStringList members(frm_Family &family) { return entries(*family.listBox("lst_Members")); }
     static quint32 colour(frm_Family &family, const char *box) { return family.control(QString::fromLatin1(box))->backColour(); }

@@ -16,8 +16,6 @@ class TeacherScreenTest : public RecordsTest
 protected:
     frm_Teachers &open() { return openFromMainMenu<frm_Teachers>(); }
 
-    static QString text(frm_Teachers &teachers, const char *box) { return teachers.textBox(QString::fromLatin1(box))->text(); }
-    static QString status(frm_Teachers &teachers) { return text(teachers, "txt_Status"); }
     static int mode(frm_Teachers &teachers) { return teachers.data().editMode(); }
     static quint32 colour(frm_Teachers &teachers, const char *box)
     {

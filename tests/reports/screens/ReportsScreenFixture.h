@@ -77,7 +77,6 @@ protected:
     // Opens the screen as the main menu's "&Run Reports" does.
     frm_Reports &openReports() { return openFromMainMenu<frm_Reports>(); }
 
-    static QString status(frm_Reports &screen) { return screen.textBox("txt_Status")->text(); }
     static int tmpInvoices() { return count("Tmp_Invoices"); }
 
     frm_Main_Menu_StandIn &mainMenu = Screens::get<frm_Main_Menu_StandIn>();

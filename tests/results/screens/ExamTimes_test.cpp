@@ -54,7 +54,6 @@ protected:
         return texts;
     }
     static quint32 rowMark(frm_ExamTimes &screen, int row) { return screen.resultsGrid().row(row).colour(9); }
-    static QString status(frm_ExamTimes &screen) { return screen.textBox("txt_Status")->text(); }
 
     // Types into a cell box and leaves it with Tab.
     void edit(frm_ExamTimes &screen, int row, int column, const QString &typed)

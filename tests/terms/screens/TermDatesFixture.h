@@ -49,7 +49,6 @@ protected:
         return dates;
     }
 
-    static QString text(frm_Dates &dates, const char *box) { return dates.textBox(QString::fromLatin1(box))->text(); }
     static QString cell(frm_Dates &dates, int index) { return dates.textBox("txg_Element", index)->text(); }
     static bool isHoliday(frm_Dates &dates, int index)
     {
