@@ -195,7 +195,7 @@ TEST_F(ReportSelectionTest, EachRunCarriesTheInvoicesItsScriptLeftAndEmptiesTheT
     Main_Database->execute("INSERT INTO Tmp_Invoices (Tmp_Invoice_id) VALUES (15);", 128);
     EXPECT_EQ(Apply_Invoice_Selection("{a.b} = 1"),
               "{a.b} = 1 AND ({Invoices.Invoice_id} = 12 OR {Invoices.Invoice_id} = 15)");
-    EXPECT_EQ(bx::test::firstValue("SELECT Count(*) FROM Tmp_Invoices;").toInt(), 0);
+    EXPECT_EQ(count("Tmp_Invoices"), 0);
 
     Main_Database->execute("INSERT INTO Tmp_Invoices (Tmp_Invoice_id) VALUES (15);", 128);
     EXPECT_EQ(Apply_Invoice_Selection(" "), "({Invoices.Invoice_id} = 15)");

@@ -22,6 +22,7 @@ inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.
 
 namespace bx::test {
 
+// A test on its own copy of the suite's school, with reads of its rows and log.
 class SchoolTest : public ::testing::Test
 {
 protected:
