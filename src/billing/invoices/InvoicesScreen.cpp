@@ -14,6 +14,7 @@
 #include "forms/Screens.h"
 #include "shell/Globals.h"
 #include "shell/ScreenHelpers.h"
+#include "shell/ScreenLoaders.h"
 
 using namespace bx::forms;
 using namespace bx::billing;
@@ -113,10 +114,7 @@ void frm_Invoices::queryUnload(bool &, UnloadMode) { m_navigator->closeFamilies(
 
 void frm_Invoices::unload(bool &)
 {
-    if (Screens::shuttingDown())
-        return;
-    if (Screen *menu = handOverScreen(QStringLiteral("frm_Main_Menu")))
-        Screens::show(*menu);
+    bx::screens::showScreen(QStringLiteral("frm_Main_Menu"));
 }
 
 void frm_Invoices::Clear_screen()

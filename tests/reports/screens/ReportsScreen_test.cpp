@@ -324,16 +324,14 @@ namespace {
 // The main menu's loaders open the screen, and the screen opens the selection screen through them.
 TEST_F(ReportsScreenTest, TheProgramsLoadersOpenItAndItsSelectionScreen)
 {
-    frm_Reports::setScreenLoader(nullptr);
-    bx::startup::setScreenLoader("frm_Report_Params", [] { return &Screens::get<frm_Report_Params_StandIn>(); });
-    Screen *screen = bx::startup::loadScreen("frm_Reports");
+    bx::startup::registerProgramScreens();
+    Screen *screen = bx::screens::loadScreen("frm_Reports");
     ASSERT_TRUE(dynamic_cast<frm_Reports *>(screen));
     Screens::show(*screen);
     TestDriver::settle();
     driver.click(*screen, "mnu_Criteria");
     ASSERT_TRUE(Screens::find<frm_Report_Params_StandIn>());
     EXPECT_EQ(Screens::find<frm_Report_Params_StandIn>()->checkBox("chk_calling_screen_home")->value(), 0);
-    bx::startup::setScreenLoader("frm_Report_Params", nullptr);
 }
 
 } // namespace
