@@ -22,6 +22,7 @@
 
 using namespace bx::forms;
 using namespace bx::terms;
+using bx::showBox;
 namespace option = bx::engine::option;
 using bx::engine::RecordsetType;
 
@@ -114,12 +115,6 @@ const MenuSpec kMenus[] = {
     {.name = "mnu_Clear", .caption = "&Clear"},
     {.name = "mnu_Help", .caption = "&Help"},
 };
-
-int showBox(const QString &text, int style)
-{
-    Msg_Reply = qint16(messageBox(text, style, App_Title));
-    return Msg_Reply;
-}
 
 // The locale's short date with a four-digit year: a two-digit one is left to
 // the dialect's conversion, which puts 00-29 in this century.

@@ -23,6 +23,7 @@
 using namespace bx::forms;
 using namespace bx::invoicing;
 using bx::engine::RecordsetType;
+using bx::showBox;
 
 namespace {
 

@@ -16,6 +16,7 @@
 
 using namespace bx::forms;
 using namespace bx::billing;
+using bx::showBox;
 namespace engine = bx::engine;
 using bx::Currency;
 using bx::trimBlanks;
