@@ -202,6 +202,8 @@ qint16 Run_Script_File(const QString &path, QString &status)
     try {
         LineReader reader(file);
         CommandAssembly assembly;
+        if (!Main_Workspace)
+            bx::engine::raise(bx::engine::err::WorkspaceCannotStart);
         Main_Workspace->beginTransaction();
         level = Main_Workspace->transactionLevel();
         s_runLevel = level;

@@ -1,6 +1,17 @@
 #include "shell/startup/OtherScreens.h"
 
+#include "activities/registers/ExamRegisterScreen.h"
+#include "activities/registers/ExamScreen.h"
+#include "activities/registers/RegisterScreen.h"
+#include "activities/results/ExamTimes.h"
 #include "activities/terms/TermDates.h"
+#include "billing/invoices/FamilyNavigator.h"
+#include "billing/invoices/InvoicesScreen.h"
+#include "billing/invoicing/AutoInvoice.h"
+#include "billing/invoicing/ReportParams.h"
+#include "billing/messages/StandardTextScreen.h"
+#include "billing/receipts/ReceiptsScreen.h"
+#include "billing/reports/screen/ReportsScreen.h"
 #include "database/screens/DBChange.h"
 #include "database/screens/DBControl.h"
 #include "database/screens/DbStats.h"
@@ -26,6 +37,21 @@ bx::forms::Screen *load()
     return &bx::forms::Screens::get<T>();
 }
 
+// The invoices screen hands over to the receipts screen, which is built on it
+// and so cannot be named by it: it is told here how to load it.
+bx::forms::Screen *loadInvoices()
+{
+    bx::billing::setHandOverLoader(QStringLiteral("frm_Receipts"), load<frm_Receipts>);
+    return load<frm_Invoices>();
+}
+
+// The reports screen opens the selection screen through these same loaders.
+bx::forms::Screen *loadReports()
+{
+    frm_Reports::setScreenLoader(loadScreen);
+    return load<frm_Reports>();
+}
+
 // Every screen that start-up and the main menu open. A screen that is not
 // written yet has no loader: when it is, put load<its class> in its place
 // (and link its library into bx_startup).
@@ -47,18 +73,18 @@ const QHash<QString, ScreenLoader> &programLoaders()
         {QStringLiteral("frm_Teachers"), load<frm_Teachers>},
         {QStringLiteral("frm_Courses"), load<frm_Courses>},
         // Terms, registers and activities
-        {QStringLiteral("frm_Register"), nullptr},
+        {QStringLiteral("frm_Register"), load<frm_Register>},
         {QStringLiteral("frm_Dates"), load<frm_Dates>},
-        {QStringLiteral("frm_Exam"), nullptr},
-        {QStringLiteral("frm_ExamRegister"), nullptr},
-        {QStringLiteral("frm_ExamTimes"), nullptr},
+        {QStringLiteral("frm_Exam"), load<frm_Exam>},
+        {QStringLiteral("frm_ExamRegister"), load<frm_ExamRegister>},
+        {QStringLiteral("frm_ExamTimes"), load<frm_ExamTimes>},
         // Invoicing, receipts and reports
-        {QStringLiteral("frm_Standard_Text"), nullptr},
-        {QStringLiteral("frm_Report_Params"), nullptr},
-        {QStringLiteral("frm_Reports"), nullptr},
-        {QStringLiteral("frm_Receipts"), nullptr},
-        {QStringLiteral("frm_Invoices"), nullptr},
-        {QStringLiteral("frm_Auto_Invoice"), nullptr},
+        {QStringLiteral("frm_Standard_Text"), load<frm_Standard_Text>},
+        {QStringLiteral("frm_Report_Params"), load<frm_Report_Params>},
+        {QStringLiteral("frm_Reports"), loadReports},
+        {QStringLiteral("frm_Receipts"), load<frm_Receipts>},
+        {QStringLiteral("frm_Invoices"), loadInvoices},
+        {QStringLiteral("frm_Auto_Invoice"), load<frm_Auto_Invoice>},
     };
     return loaders;
 }
