@@ -3,9 +3,6 @@
 #include "engine/sql/Binder.h"
 #include "engine/sql/Errors.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <optional>
 #include <set>
 
 namespace bx::sql {
@@ -521,9 +518,6 @@ QString Emitter::raw(const Expr &e, bool *predicate)
     }
     case ExprKind::InList: {
         *predicate = true;
-        if (const std::optional<QString> list = constantList(e))
-            return u'(' + collated(*e.args[0]) + (e.negated ? QStringLiteral(" NOT IN ") : QStringLiteral(" IN ")) + *list
-                + u')';
         QString sql = u'(' + collated(*e.args[0]) + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN ("));
         for (size_t i = 1; i < e.args.size(); ++i)
             sql += (i > 1 ? QStringLiteral(", ") : QString()) + value(*e.args[i]);
@@ -553,39 +547,6 @@ QString Emitter::raw(const Expr &e, bool *predicate)
     }
     }
     return QStringLiteral("NULL");
-}
-
-// A long list of constants (the ids a screen has chosen) is bound as one
-// value and read back as rows: SQLite prepares thousands of numbered
-// placeholders in a time that grows with their square.
-std::optional<QString> Emitter::constantList(const Expr &e)
-{
-    constexpr size_t kLongList = 500;
-    if (e.args.size() - 1 < kLongList)
-        return std::nullopt;
-    QJsonArray values;
-    for (size_t i = 1; i < e.args.size(); ++i) {
-        const Expr &item = *e.args[i];
-        switch (item.kind) {
-        case ExprKind::Number:
-            values.append(item.value.typeId() == QMetaType::LongLong ? QJsonValue(item.value.toLongLong())
-                                                                     : QJsonValue(item.value.toDouble()));
-            break;
-        case ExprKind::String:
-            values.append(item.value.toString());
-            break;
-        case ExprKind::Date:
-            values.append(item.value.toDouble());
-            break;
-        case ExprKind::Boolean:
-            values.append(item.value.toInt() ? -1 : 0);
-            break;
-        default:
-            return std::nullopt;
-        }
-    }
-    return QStringLiteral("(SELECT value FROM json_each(") + constant(QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)))
-        + QStringLiteral("))");
 }
 
 QString Emitter::binary(const Expr &e, bool *predicate)

@@ -3,7 +3,6 @@
 #include "engine/sql/Translator.h"
 
 #include <QString>
-#include <optional>
 #include <vector>
 
 namespace bx::sql {
@@ -41,7 +40,6 @@ private:
     QString value(const ast::Expr &e);
     QString condition(const ast::Expr &e);
     QString raw(const ast::Expr &e, bool *predicate);
-    std::optional<QString> constantList(const ast::Expr &e);
     QString binary(const ast::Expr &e, bool *predicate);
     QString function(const ast::Expr &e, bool *predicate);
     QString text(const ast::Expr &e);
