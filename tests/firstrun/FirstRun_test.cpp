@@ -20,6 +20,8 @@
 
 using namespace bx::forms;
 
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace {
 
 class FirstRunTest : public bx::test::StartupTest
@@ -176,4 +178,57 @@ TEST_F(FirstRunTest, ATermIsInvoicedAndItsInvoicesPrintedOnePagePerFamily)
 
     // Printed: one page for each family invoiced.
     EXPECT_EQ(printToPdf(menu, "Term Invoices", scratch.file("term-invoices.pdf")), families.size());
+}
+
+TEST_F(FirstRunTest, AnActivityDateIsInvoicedAndItsInvoicesPrintedOnePagePerFamily)
+{
+    frm_Main_Menu &menu = startFirstRun();
+    QDir().mkpath(bx::test::screensDir() + "/firstrun");
+
+    // A new activity date, and two pupils of two families on an activity that day.
+    driver.whenModal([&](Screen &reg) {
+        const int newRow = reg.dataGrid("DBG_Dates")->rowCount();
+        driver.editCell(reg, "DBG_Dates", newRow, 0, "14-Jun-25");
+        driver.editCell(reg, "DBG_Dates", newRow, 1, "Summer Festival");
+        driver.selectRow(reg, "DBG_Dates", 0);
+        EXPECT_EQ(newBoxes(), QStringList());
+        driver.selectRow(reg, "DBG_Dates", rowOf(reg, "DBG_Dates", 1, "Summer Festival"));
+        driver.selectRow(reg, "dbg_Exam", rowOf(reg, "dbg_Exam", 0, "Vale Festival of Tap"));
+        driver.selectRow(reg, "dbg_Pupil", rowOf(reg, "dbg_Pupil", 0, "Oscar Ashcombe Ashcombe"));
+        driver.selectRow(reg, "dbg_Pupil", rowOf(reg, "dbg_Pupil", 0, "Jasper Fennick Fennick"), Qt::ControlModifier);
+        driver.click(reg, "cmd_Add");
+        EXPECT_EQ(newBoxes(), QStringList());
+        EXPECT_EQ(reg.textBox("txt_Num_Records")->text(), "2");
+        driver.grab(reg, bx::test::screensDir() + "/firstrun");
+        driver.click(reg, "mnu_Exit");
+    });
+    driver.click(menu, "cmd_Exam_Register");
+    EXPECT_TRUE(menu.isVisible());
+    const QString onTheDay = "Exam_Results WHERE Results_Date = #06/14/2025#";
+    ASSERT_EQ(count(onTheDay), 2);
+
+    // That date invoiced.
+    driver.click(menu, "cmd_Auto_Invoice");
+    frm_Auto_Invoice *invoicing = Screens::find<frm_Auto_Invoice>();
+    ASSERT_NE(invoicing, nullptr);
+    chooseCriteria(*invoicing, [&](Screen &criteria) {
+        driver.click(criteria, "opt_Specific_Exams");
+        driver.selectRow(criteria, "dbg_Activity_Dates", rowOf(criteria, "dbg_Activity_Dates", 1, "Summer Festival"));
+    });
+    driver.click(*invoicing, "cmd_Insert_Activities");
+    EXPECT_EQ(newBoxes(), QStringList());
+    EXPECT_EQ(invoicing->textBox("txt_Status")->text(), "Activity invoicing finished. Script successfully applied");
+    driver.grab(*invoicing, bx::test::screensDir() + "/firstrun");
+    driver.click(*invoicing, "mnu_Exit");
+    EXPECT_TRUE(menu.isVisible());
+    const QString invoicesOfTheDay = "Invoices WHERE Invoice_Activity_Date = #06/14/2025#";
+    EXPECT_EQ(count(invoicesOfTheDay), 2);
+    EXPECT_EQ(bx::test::firstColumn("SELECT L.Description & \" \" & Format(L.Amount, \"0.00\") FROM Invoice_Lines L "
+                                    "INNER JOIN Invoices I ON L.Inv_Line_Inv_id = I.Invoice_id "
+                                    "WHERE I.Invoice_Activity_Date = #06/14/2025# ORDER BY 1;"),
+              QStringList({"Jasper's Vale Festival of Tap 15.00", "Jasper's Vale Festival of Tap Expenses 2.50",
+                           "Oscar's Vale Festival of Tap 15.00", "Oscar's Vale Festival of Tap Expenses 2.50"}));
+
+    // Printed, for the date chosen: one page for each family invoiced.
+    EXPECT_EQ(printToPdf(menu, "Activity Invoices", scratch.file("activity-invoices.pdf")), 2);
 }
