@@ -121,20 +121,33 @@ protected:
 
 } // namespace
 
-TEST_F(FirstRunTest, ATermIsInvoicedAndItsInvoicesPrintedOnePagePerFamily)
+TEST_F(FirstRunTest, ANewTermIsInvoicedAndItsInvoicesPrintedOnePagePerFamily)
 {
     frm_Main_Menu &menu = startFirstRun();
     QDir().mkpath(bx::test::screensDir() + "/firstrun");
     driver.grab(menu, bx::test::screensDir() + "/firstrun");
 
-    // The demo's Spring term is not invoiced yet: it is there on "Term &Dates".
+    // The summer term set up on "Term &Dates": the end that the start proposes is typed over.
     driver.click(menu, "cmd_Dates");
     frm_Dates *dates = Screens::find<frm_Dates>();
     ASSERT_NE(dates, nullptr);
+    driver.click(*dates, "cmd_Add");
+    driver.type(*dates, "txt_Start_Date", "21 Apr 2025");
+    driver.leave(*dates, "txt_Start_Date");
+    driver.type(*dates, "txt_End_Date", "18 Jul 2025");
+    driver.leave(*dates, "txt_End_Date");
+    driver.type(*dates, "txt_Term_Name", "Summer Term 2025");
+    driver.messages().answer(ReplyOk);
+    driver.click(*dates, "cmd_Save");
+    EXPECT_EQ(newBoxes(), QStringList({"Saved successfully"}));
     driver.grab(*dates, bx::test::screensDir() + "/firstrun");
     driver.click(*dates, "mnu_Exit");
     EXPECT_TRUE(menu.isVisible());
-    EXPECT_EQ(count("Invoices WHERE Invoice_Term_Id = 2"), 0);
+    const int summer = bx::test::firstValue("SELECT Term_Id FROM Term_Dates WHERE Term_Name = \"Summer Term 2025\" "
+                                            "AND Term_Start = #04/21/2025# AND Term_End = #07/18/2025#;")
+                           .toInt();
+    ASSERT_GT(summer, 0);
+    const QString ofSummer = QStringLiteral(" = %1").arg(summer);
 
     // A pupil goes on one more course.
     const int lyricalPupils = count("Register_Courses R INNER JOIN Courses C ON R.Course_id = C.Course_id "
@@ -154,13 +167,13 @@ TEST_F(FirstRunTest, ATermIsInvoicedAndItsInvoicesPrintedOnePagePerFamily)
         "SELECT DISTINCT P.Pupil_Family_Id FROM Register_Courses R INNER JOIN Pupils P ON R.Pupil_id = P.Pupil_id;");
     const int registrations = count("Register_Courses");
 
-    // The Spring term invoiced: its criteria chosen first.
+    // The summer term invoiced: its criteria chosen first.
     driver.click(menu, "cmd_Auto_Invoice");
     frm_Auto_Invoice *invoicing = Screens::find<frm_Auto_Invoice>();
     ASSERT_NE(invoicing, nullptr);
     chooseCriteria(*invoicing, [&](Screen &criteria) {
         driver.click(criteria, "opt_Specific_Terms");
-        driver.selectRow(criteria, "dbg_Term", rowOf(criteria, "dbg_Term", 0, "Spring Term 2025"));
+        driver.selectRow(criteria, "dbg_Term", rowOf(criteria, "dbg_Term", 0, "Summer Term 2025"));
     });
     driver.click(*invoicing, "cmd_Insert_Term");
     EXPECT_EQ(newBoxes(), QStringList());
@@ -168,12 +181,12 @@ TEST_F(FirstRunTest, ATermIsInvoicedAndItsInvoicesPrintedOnePagePerFamily)
     driver.grab(*invoicing, bx::test::screensDir() + "/firstrun");
     driver.click(*invoicing, "mnu_Exit");
     EXPECT_TRUE(menu.isVisible());
-    EXPECT_EQ(count("Invoices WHERE Invoice_Term_Id = 2"), families.size());
+    EXPECT_EQ(count("Invoices WHERE Invoice_Term_Id" + ofSummer), families.size());
     EXPECT_EQ(count("Invoice_Lines L INNER JOIN Invoices I ON L.Inv_Line_Inv_id = I.Invoice_id "
-                    "WHERE I.Invoice_Term_Id = 2 AND L.Inv_Line_Type = 3"),
+                    "WHERE L.Inv_Line_Type = 3 AND I.Invoice_Term_Id" + ofSummer),
               registrations);
     EXPECT_EQ(count("Invoice_Lines L INNER JOIN Invoices I ON L.Inv_Line_Inv_id = I.Invoice_id "
-                    "WHERE I.Invoice_Term_Id = 2 AND L.Description = \"Jasper's Lyrical\""),
+                    "WHERE L.Description = \"Jasper's Lyrical\" AND I.Invoice_Term_Id" + ofSummer),
               1);
 
     // Printed: one page for each family invoiced.
