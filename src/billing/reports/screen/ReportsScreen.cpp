@@ -388,9 +388,9 @@ void frm_Reports::opt_Screen_Click()
     m_engine->setWindowMaxButton(true);
     m_engine->setWindowMinButton(true);
     m_engine->setWindowTitle(bx::platform::appInfo().title + QStringLiteral(" Report Screen"));
-    // Screen_Scale holds the factors this screen was scaled by when it loaded.
-    const auto horizontal = [](int pixels) { return int(float(pixels) * Screen_Scale.Horizontal); };
-    const auto vertical = [](int pixels) { return int(float(pixels) * Screen_Scale.Vertical); };
+    const Display_Scale_Factors scale = Glob_Display_Scale();
+    const auto horizontal = [&](int pixels) { return int(float(pixels) * scale.Horizontal); };
+    const auto vertical = [&](int pixels) { return int(float(pixels) * scale.Vertical); };
     m_engine->setWindowLeft(horizontal(kPreviewLeft));
     m_engine->setWindowTop(vertical(kPreviewTop));
     m_engine->setWindowWidth(horizontal(kPreviewWidth));
