@@ -3,8 +3,6 @@
 // activity invoiced and their invoices printed, all through the screens.
 #include "startup/StartupTestSupport.h"
 
-#include "activities/registers/ExamRegisterScreen.h"
-#include "activities/registers/RegisterScreen.h"
 #include "activities/terms/TermDates.h"
 #include "billing/invoicing/AutoInvoice.h"
 #include "billing/invoicing/ReportParams.h"
