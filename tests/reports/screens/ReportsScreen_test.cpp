@@ -115,6 +115,17 @@ TEST_F(ReportsScreenTest, AMandatoryCriterionIsAskedForUntilTheSelectionHasIt)
     EXPECT_EQ(driver.messages().boxes().size(), 1u);
 }
 
+// On a display larger than the screens' design the preview window grows as the
+// screens do, so that a page can be read without resizing it first.
+TEST_F(ReportsScreenTest, ThePreviewWindowIsScaledToTheDisplayAsTheScreensAre)
+{
+    Screen::setDisplaySizeTwips(QSize(19200, 14400));
+    frm_Reports &reports = openReports();
+    const bx::report::ReportEngine &engine = reports.engine();
+    EXPECT_EQ(QRect(engine.windowLeft(), engine.windowTop(), engine.windowWidth(), engine.windowHeight()),
+              QRect(20, 20, 1200, 800));
+}
+
 TEST_F(ReportsScreenTest, TheOutputFileNameFollowsTheOutputType)
 {
     frm_Reports &reports = openReports();

@@ -133,7 +133,8 @@ const QString kUnexpected = QStringLiteral("Unexpected error ");
 const char *const kNoticeOptions[] = {"opt_Course", "opt_Exam", "opt_Show", "opt_Outing", "opt_Festival", "opt_Spare"};
 const char *const kColouredOptions[] = {"opt_Screen", "opt_Printer", "opt_File"};
 
-// The engine's preview window: its placement in pixels and its border (2 sizable).
+// The engine's preview window: its placement in pixels on the design's 640 x 480
+// display (scaled to the real one as the screens are) and its border (2 sizable).
 constexpr int kPreviewLeft = 10, kPreviewTop = 10, kPreviewWidth = 600, kPreviewHeight = 400;
 constexpr int kPreviewBorderStyle = 2;
 
@@ -367,10 +368,13 @@ void frm_Reports::opt_Screen_Click()
     m_engine->setWindowMaxButton(true);
     m_engine->setWindowMinButton(true);
     m_engine->setWindowTitle(bx::platform::appInfo().title + QStringLiteral(" Report Screen"));
-    m_engine->setWindowLeft(kPreviewLeft);
-    m_engine->setWindowTop(kPreviewTop);
-    m_engine->setWindowWidth(kPreviewWidth);
-    m_engine->setWindowHeight(kPreviewHeight);
+    const Display_Scale_Factors scale = Glob_Display_Scale();
+    const auto horizontal = [&](int pixels) { return int(float(pixels) * scale.Horizontal); };
+    const auto vertical = [&](int pixels) { return int(float(pixels) * scale.Vertical); };
+    m_engine->setWindowLeft(horizontal(kPreviewLeft));
+    m_engine->setWindowTop(vertical(kPreviewTop));
+    m_engine->setWindowWidth(horizontal(kPreviewWidth));
+    m_engine->setWindowHeight(vertical(kPreviewHeight));
     showOutputControls(false, false);
 }
 
