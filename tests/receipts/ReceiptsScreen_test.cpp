@@ -3,6 +3,7 @@
 #include "billing/invoices/BillingScreens.h"
 #include "billing/invoices/InvoicesScreen.h"
 #include "billing/receipts/ReceiptsScreen.h"
+#include "shell/ScreenLoaders.h"
 
 #include <QPointer>
 #include <sqlite3.h>
@@ -15,6 +16,20 @@ namespace {
 class ReceiptsScreenTest : public BillingTest
 {
 protected:
+    // The two screens hand over to each other by name, as in the program.
+    void SetUp() override
+    {
+        BillingTest::SetUp();
+        bx::screens::setStandIn(QStringLiteral("frm_Invoices"), [] { return &Screens::get<frm_Invoices>(); });
+        bx::screens::setStandIn(QStringLiteral("frm_Receipts"), [] { return &Screens::get<frm_Receipts>(); });
+    }
+    void TearDown() override
+    {
+        bx::screens::setStandIn(QStringLiteral("frm_Invoices"), nullptr);
+        bx::screens::setStandIn(QStringLiteral("frm_Receipts"), nullptr);
+        BillingTest::TearDown();
+    }
+
     frm_Receipts &open() { return openFromMainMenu<frm_Receipts>(); }
     static QStringList receipts(frm_Receipts &s) { return entries(*s.listBox("lst_Receipts")); }
     static QString marker(frm_Receipts &s) { return text(s, "txt_Receipt_id"); }

@@ -15,7 +15,7 @@
 
 using namespace bx::forms;
 using namespace bx::registers;
-using bx::records::showBox;
+using bx::showBox;
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 using namespace bx::forms;
+using bx::showBox;
 namespace option = bx::engine::option;
 using bx::engine::RecordsetType;
 
@@ -109,12 +110,6 @@ const std::vector<Grid_Column> kGridColumns = {
     {.Title = QStringLiteral("Teacher"), .Col_Type = kTxgReadOnly},
     {.Title = QStringLiteral("Result_id"), .Col_Type = kTxgHidden},
 };
-
-int showBox(const QString &text, int style)
-{
-    Msg_Reply = qint16(messageBox(text, style, App_Title));
-    return Msg_Reply;
-}
 
 // A conversion of a cell's text that the program's own conversions refuse,
 // with the run-time error they raise.

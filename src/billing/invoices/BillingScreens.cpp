@@ -18,12 +18,6 @@ quint32 owingColour(bool owes)
     return owes ? kPalePink : kPaleYellow;
 }
 
-int showBox(const QString &text, int style)
-{
-    Msg_Reply = qint16(bx::forms::messageBox(text, style, App_Title));
-    return Msg_Reply;
-}
-
 QString dateText(const QDateTime &date)
 {
     return QLocale::c().toString(date.date(), QStringLiteral("dd MMM yyyy"));

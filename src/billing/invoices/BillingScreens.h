@@ -34,8 +34,6 @@ quint32 owingColour(bool owes);
 inline constexpr const char *kCrLf = "\r\n";
 inline constexpr const char *kUnexpected = "Unexpected error ";
 
-// A message box titled App_Title; its answer is left in Msg_Reply and returned.
-int showBox(const QString &text, int style);
 
 // A date as the billing screens show it: "dd mmm yyyy" (English month names,
 // as the engine reads dates back).

@@ -11,9 +11,9 @@
 #include "forms/Screens.h"
 #include "shell/Globals.h"
 #include "shell/ScreenHelpers.h"
+#include "shell/ScreenLoaders.h"
 
 #include <QCoreApplication>
-#include <QHash>
 
 using namespace bx::forms;
 
@@ -71,12 +71,6 @@ constexpr ControlSpec kNavigatorControls[] = {
 
 const char *const kMoveWhere[] = {"cmd_first", "cmd_Prev", "cmd_Next_Click", "cmd_last"};
 
-QHash<QString, HandOverLoader> &handOverLoaders()
-{
-    static QHash<QString, HandOverLoader> loaders;
-    return loaders;
-}
-
 } // namespace
 
 std::vector<ControlSpec> withNavigatorControls(std::span<const ControlSpec> own)
@@ -84,21 +78,6 @@ std::vector<ControlSpec> withNavigatorControls(std::span<const ControlSpec> own)
     std::vector<ControlSpec> all(std::begin(kNavigatorControls), std::end(kNavigatorControls));
     all.insert(all.end(), own.begin(), own.end());
     return all;
-}
-
-void setHandOverLoader(const QString &screenName, HandOverLoader loader)
-{
-    handOverLoaders().insert(screenName, std::move(loader));
-}
-
-Screen *handOverScreen(const QString &screenName)
-{
-    for (Screen *screen : Screens::loadedScreens()) {
-        if (screen->name() == screenName)
-            return screen;
-    }
-    const HandOverLoader loader = handOverLoaders().value(screenName);
-    return loader ? loader() : nullptr;
 }
 
 FamilyNavigator::FamilyNavigator(Screen &screen, Kind kind, Hooks hooks)
@@ -455,7 +434,8 @@ void FamilyNavigator::handOver()
         const int selected = m_invoices.listIndex();
         Selection_Criteria.Sel_Invoice_id = selected >= 0 ? qint32(m_invoices.itemData(selected)) : -1;
         Selection_Criteria.Current_Screen = &m_screen;
-        if (Screen *other = handOverScreen(receipts() ? QStringLiteral("frm_Invoices") : QStringLiteral("frm_Receipts")))
+        // The invoices screen cannot name the receipts screen, which is built on it.
+        if (Screen *other = bx::screens::loadScreen(receipts() ? QStringLiteral("frm_Invoices") : QStringLiteral("frm_Receipts")))
             Screens::show(*other);
     } catch (const std::exception &e) {
         Report_Error(0, kUnexpected, MsgInformation, module, where, pendingError(e));

@@ -88,11 +88,4 @@ private:
 // family id: tab order 0 to 4) followed by the screen's own.
 std::vector<forms::ControlSpec> withNavigatorControls(std::span<const forms::ControlSpec> own);
 
-// The screen a hand-over shows, by its system name: the loaded one, else the
-// one that the program's composition gave a loader for (the invoices screen
-// cannot name the receipts screen, which is built on it); nullptr when neither.
-using HandOverLoader = std::function<forms::Screen *()>;
-void setHandOverLoader(const QString &screenName, HandOverLoader loader);
-forms::Screen *handOverScreen(const QString &screenName);
-
 } // namespace bx::billing

@@ -18,6 +18,7 @@
 
 using namespace bx::forms;
 using namespace bx::billing;
+using bx::showBox;
 namespace engine = bx::engine;
 
 namespace {

@@ -14,9 +14,11 @@
 #include "forms/Screens.h"
 #include "shell/Globals.h"
 #include "shell/ScreenHelpers.h"
+#include "shell/ScreenLoaders.h"
 
 using namespace bx::forms;
 using namespace bx::billing;
+using bx::showBox;
 namespace engine = bx::engine;
 
 namespace {
@@ -113,10 +115,7 @@ void frm_Invoices::queryUnload(bool &, UnloadMode) { m_navigator->closeFamilies(
 
 void frm_Invoices::unload(bool &)
 {
-    if (Screens::shuttingDown())
-        return;
-    if (Screen *menu = handOverScreen(QStringLiteral("frm_Main_Menu")))
-        Screens::show(*menu);
+    bx::screens::showScreen(QStringLiteral("frm_Main_Menu"));
 }
 
 void frm_Invoices::Clear_screen()

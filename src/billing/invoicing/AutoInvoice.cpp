@@ -16,12 +16,14 @@
 #include "shell/FileNames.h"
 #include "shell/Globals.h"
 #include "shell/ScreenHelpers.h"
+#include "shell/ScreenLoaders.h"
 #include "shell/screens/LogViewer.h"
 #include "shell/screens/SelectFile.h"
 
 using namespace bx::forms;
 using namespace bx::invoicing;
 using bx::engine::RecordsetType;
+using bx::showBox;
 
 namespace {
 
@@ -189,7 +191,7 @@ void frm_Auto_Invoice::load()
         frame(QString::fromLatin1(colours.frame))->setBackColour(palette ? colours.palette : colours.otherwise);
     setStatus(QString());
     frame(QStringLiteral("frame_Scripts"))->setVisible(false);
-    hideScreenNamed(QStringLiteral("frm_Main_Menu"));
+    bx::screens::hideScreen(QStringLiteral("frm_Main_Menu"));
     List_Changed_Pupils();
 }
 
@@ -202,7 +204,7 @@ void frm_Auto_Invoice::activate()
 void frm_Auto_Invoice::unload(bool &)
 {
     DB_Clear_Temp_Tables();
-    showScreenNamed(QStringLiteral("frm_Main_Menu"));
+    bx::screens::showScreen(QStringLiteral("frm_Main_Menu"));
 }
 
 // ---------------------------------------------------------------- the work tables

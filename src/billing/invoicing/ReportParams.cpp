@@ -8,12 +8,14 @@
 #include "shell/ErrorReport.h"
 #include "shell/Globals.h"
 #include "shell/ScreenHelpers.h"
+#include "shell/ScreenLoaders.h"
 
 #include <functional>
 
 using namespace bx::forms;
 using namespace bx::invoicing;
 using bx::engine::RecordsetType;
+using bx::showBox;
 
 namespace {
 
@@ -244,7 +246,7 @@ void frm_Report_Params::Setup_Controls()
 
 void frm_Report_Params::activate()
 {
-    hideScreenNamed(callerName());
+    bx::screens::hideScreen(callerName());
     // Every opening starts from an empty selection.
     for (const char *option : {"opt_All_Courses", "opt_All_Exams", "opt_All_Pupils", "opt_All_Terms"}) {
         OptionButton &all = *optionButton(QString::fromLatin1(option));
@@ -269,7 +271,7 @@ void frm_Report_Params::queryUnload(bool &, UnloadMode)
     }
 }
 
-void frm_Report_Params::unload(bool &) { showScreenNamed(callerName()); }
+void frm_Report_Params::unload(bool &) { bx::screens::showScreen(callerName()); }
 
 // ---------------------------------------------------------------- the user's choices
 

@@ -10,6 +10,7 @@
 #include "forms/TabControl.h"
 #include "shell/Globals.h"
 #include "shell/ScreenHelpers.h"
+#include "shell/ScreenLoaders.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -17,6 +18,7 @@
 
 using namespace bx::forms;
 using namespace bx::billing;
+using bx::showBox;
 
 namespace {
 
@@ -335,13 +337,10 @@ void frm_Standard_Text::load()
 {
     quint32 colour = Form_Back_Colour;
     Glob_Set_Back_Colour(*this, colour);
-    for (Screen *screen : Screens::loadedScreens()) {
-        if (screen->name() == QLatin1String("frm_Main_Menu")) {
-            const QRect menu = screen->twipsGeometry();
-            QRect place = twipsGeometry();
-            place.moveTopLeft(menu.topLeft());
-            setTwipsGeometry(place);
-        }
+    if (Screen *menu = bx::screens::loadedScreen(QStringLiteral("frm_Main_Menu"))) {
+        QRect place = twipsGeometry();
+        place.moveTopLeft(menu->twipsGeometry().topLeft());
+        setTwipsGeometry(place);
     }
     tabControl("SSTab1")->setBackColour(Form_Back_Colour);
     Setup_Controls();

@@ -1,7 +1,6 @@
 #include "billing/receipts/ReceiptsScreen.h"
 
 #include "billing/invoices/BillingScreens.h"
-#include "billing/invoices/InvoicesScreen.h"
 #include "billing/invoices/Money.h"
 #include "engine/Database.h"
 #include "engine/QueryDef.h"
@@ -11,11 +10,13 @@
 #include "forms/Screens.h"
 #include "shell/Globals.h"
 #include "shell/ScreenHelpers.h"
+#include "shell/ScreenLoaders.h"
 
 #include <QCoreApplication>
 
 using namespace bx::forms;
 using namespace bx::billing;
+using bx::showBox;
 namespace engine = bx::engine;
 using bx::Currency;
 using bx::trimBlanks;
@@ -111,10 +112,6 @@ frm_Receipts::frm_Receipts() : Screen(kScreen, withNavigatorControls(kOwnControl
     hooks.changesInProgress = [this] { return Check_Changes_In_Progress(); };
     hooks.showSelectedReceipt = [this] { Show_Selected_Receipt(); };
     m_navigator = std::make_unique<FamilyNavigator>(*this, FamilyNavigator::Kind::Receipts, std::move(hooks));
-    // The hand-over back to the invoices screen, which this screen is built on,
-    // and to this screen again once it has been closed.
-    setHandOverLoader(QStringLiteral("frm_Invoices"), [] { return &Screens::get<frm_Invoices>(); });
-    setHandOverLoader(QStringLiteral("frm_Receipts"), [] { return &Screens::get<frm_Receipts>(); });
 
     for (int member : {0, 1}) {
         for (const char *method : kMethods)
@@ -171,10 +168,7 @@ void frm_Receipts::queryUnload(bool &, UnloadMode) { m_navigator->closeFamilies(
 
 void frm_Receipts::unload(bool &)
 {
-    if (Screens::shuttingDown())
-        return;
-    if (Screen *menu = handOverScreen(QStringLiteral("frm_Main_Menu")))
-        Screens::show(*menu);
+    bx::screens::showScreen(QStringLiteral("frm_Main_Menu"));
 }
 
 qint32 frm_Receipts::selectedInvoice() const

@@ -1,7 +1,7 @@
 #include "invoices/BillingFixture.h"
 
 #include "billing/invoices/BillingScreens.h"
-#include "billing/invoices/FamilyNavigator.h"
+#include "shell/ScreenLoaders.h"
 #include "billing/invoices/InvoiceLinesScreen.h"
 #include "billing/invoices/InvoicesScreen.h"
 
@@ -31,11 +31,11 @@ protected:
     void SetUp() override
     {
         BillingTest::SetUp();
-        setHandOverLoader(QStringLiteral("frm_Receipts"), [] { return &Screens::get<frm_Receipts_StandIn>(); });
+        bx::screens::setStandIn(QStringLiteral("frm_Receipts"), [] { return &Screens::get<frm_Receipts_StandIn>(); });
     }
     void TearDown() override
     {
-        setHandOverLoader(QStringLiteral("frm_Receipts"), nullptr);
+        bx::screens::setStandIn(QStringLiteral("frm_Receipts"), nullptr);
         BillingTest::TearDown();
     }
 

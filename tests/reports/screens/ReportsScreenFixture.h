@@ -10,6 +10,7 @@
 #include "reportengine/PreviewWindow.h"
 #include "reportengine/ReportEngine.h"
 #include "shell/Globals.h"
+#include "shell/ScreenLoaders.h"
 #include "shell/Selection.h"
 #include "support/SchoolFixture.h"
 
@@ -58,9 +59,7 @@ protected:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         ASSERT_EQ(DB_Open_Database(path), bx::kTrue16);
         mainMenu.show();
-        frm_Reports::setScreenLoader([](const QString &name) -> Screen * {
-            return name == "frm_Report_Params" ? &Screens::get<frm_Report_Params_StandIn>() : nullptr;
-        });
+        bx::screens::setStandIn("frm_Report_Params", [] { return &Screens::get<frm_Report_Params_StandIn>(); });
         frm_Reports::setPrinterSetup([this](QPrinter &, QWidget *) {
             ++printerSetups;
             return false;
@@ -68,7 +67,7 @@ protected:
     }
     void TearDown() override
     {
-        frm_Reports::setScreenLoader(nullptr);
+        bx::screens::setStandIn("frm_Report_Params", nullptr);
         frm_Reports::setPrinterSetup(nullptr);
         closeSchool();
         Screen::setDisplaySizeTwips(QSize());

@@ -115,6 +115,17 @@ TEST_F(ReportsScreenTest, AMandatoryCriterionIsAskedForUntilTheSelectionHasIt)
     EXPECT_EQ(driver.messages().boxes().size(), 1u);
 }
 
+// On a display larger than the screens' design the preview window grows as the
+// screens do, so that a page can be read without resizing it first.
+TEST_F(ReportsScreenTest, ThePreviewWindowIsScaledToTheDisplayAsTheScreensAre)
+{
+    Screen::setDisplaySizeTwips(QSize(19200, 14400));
+    frm_Reports &reports = openReports();
+    const bx::report::ReportEngine &engine = reports.engine();
+    EXPECT_EQ(QRect(engine.windowLeft(), engine.windowTop(), engine.windowWidth(), engine.windowHeight()),
+              QRect(20, 20, 1200, 800));
+}
+
 TEST_F(ReportsScreenTest, TheOutputFileNameFollowsTheOutputType)
 {
     frm_Reports &reports = openReports();
@@ -324,16 +335,14 @@ namespace {
 // The main menu's loaders open the screen, and the screen opens the selection screen through them.
 TEST_F(ReportsScreenTest, TheProgramsLoadersOpenItAndItsSelectionScreen)
 {
-    frm_Reports::setScreenLoader(nullptr);
-    bx::startup::setScreenLoader("frm_Report_Params", [] { return &Screens::get<frm_Report_Params_StandIn>(); });
-    Screen *screen = bx::startup::loadScreen("frm_Reports");
+    bx::startup::registerProgramScreens();
+    Screen *screen = bx::screens::loadScreen("frm_Reports");
     ASSERT_TRUE(dynamic_cast<frm_Reports *>(screen));
     Screens::show(*screen);
     TestDriver::settle();
     driver.click(*screen, "mnu_Criteria");
     ASSERT_TRUE(Screens::find<frm_Report_Params_StandIn>());
     EXPECT_EQ(Screens::find<frm_Report_Params_StandIn>()->checkBox("chk_calling_screen_home")->value(), 0);
-    bx::startup::setScreenLoader("frm_Report_Params", nullptr);
 }
 
 } // namespace

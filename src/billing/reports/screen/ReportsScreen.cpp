@@ -11,6 +11,7 @@
 #include "shell/ErrorReport.h"
 #include "shell/Globals.h"
 #include "shell/ScreenHelpers.h"
+#include "shell/ScreenLoaders.h"
 #include "shell/screens/SelectFile.h"
 
 #include <QPrintDialog>
@@ -132,15 +133,10 @@ const QString kUnexpected = QStringLiteral("Unexpected error ");
 const char *const kNoticeOptions[] = {"opt_Course", "opt_Exam", "opt_Show", "opt_Outing", "opt_Festival", "opt_Spare"};
 const char *const kColouredOptions[] = {"opt_Screen", "opt_Printer", "opt_File"};
 
-// The engine's preview window: its placement in pixels and its border (2 sizable).
+// The engine's preview window: its placement in pixels on the design's 640 x 480
+// display (scaled to the real one as the screens are) and its border (2 sizable).
 constexpr int kPreviewLeft = 10, kPreviewTop = 10, kPreviewWidth = 600, kPreviewHeight = 400;
 constexpr int kPreviewBorderStyle = 2;
-
-frm_Reports::Screen_Loader &screenLoader()
-{
-    static frm_Reports::Screen_Loader loader;
-    return loader;
-}
 
 bool realPrinterSetup(QPrinter &printer, QWidget *parent)
 {
@@ -152,15 +148,6 @@ frm_Reports::Printer_Setup &printerSetup()
 {
     static frm_Reports::Printer_Setup setup;
     return setup;
-}
-
-Screen *loadedScreen(const QString &name)
-{
-    for (Screen *screen : Screens::loadedScreens()) {
-        if (screen->name() == name)
-            return screen;
-    }
-    return nullptr;
 }
 
 QString joinedPath(const QString &folder, const QString &name)
@@ -191,8 +178,6 @@ frm_Reports::frm_Reports() : Screen(kScreen, kControls, kMenus), m_engine(std::m
 
 frm_Reports::~frm_Reports() = default;
 
-void frm_Reports::setScreenLoader(Screen_Loader loader) { screenLoader() = std::move(loader); }
-
 void frm_Reports::setPrinterSetup(Printer_Setup setup) { printerSetup() = std::move(setup); }
 
 void frm_Reports::load()
@@ -218,8 +203,7 @@ void frm_Reports::load()
     types.setListIndex(0);
     optionButton("opt_Screen")->setValue(true);
 
-    if (Screen *mainMenu = loadedScreen(QStringLiteral("frm_Main_Menu")))
-        Screens::hide(*mainMenu);
+    bx::screens::hideScreen(QStringLiteral("frm_Main_Menu"));
 
     Read_Report_List(m_reportList);
     Fill_Report_List(*listBox("lst_Reports"), m_reportList);
@@ -236,10 +220,7 @@ void frm_Reports::activate()
 void frm_Reports::unload(bool &cancel)
 {
     Q_UNUSED(cancel)
-    if (Screens::shuttingDown())
-        return;
-    if (Screen *mainMenu = loadedScreen(QStringLiteral("frm_Main_Menu")))
-        Screens::show(*mainMenu);
+    bx::screens::showScreen(QStringLiteral("frm_Main_Menu"));
 }
 
 const Report_List_Entry *frm_Reports::selectedEntry() const
@@ -387,10 +368,13 @@ void frm_Reports::opt_Screen_Click()
     m_engine->setWindowMaxButton(true);
     m_engine->setWindowMinButton(true);
     m_engine->setWindowTitle(bx::platform::appInfo().title + QStringLiteral(" Report Screen"));
-    m_engine->setWindowLeft(kPreviewLeft);
-    m_engine->setWindowTop(kPreviewTop);
-    m_engine->setWindowWidth(kPreviewWidth);
-    m_engine->setWindowHeight(kPreviewHeight);
+    const Display_Scale_Factors scale = Glob_Display_Scale();
+    const auto horizontal = [&](int pixels) { return int(float(pixels) * scale.Horizontal); };
+    const auto vertical = [&](int pixels) { return int(float(pixels) * scale.Vertical); };
+    m_engine->setWindowLeft(horizontal(kPreviewLeft));
+    m_engine->setWindowTop(vertical(kPreviewTop));
+    m_engine->setWindowWidth(horizontal(kPreviewWidth));
+    m_engine->setWindowHeight(vertical(kPreviewHeight));
     showOutputControls(false, false);
 }
 
@@ -496,7 +480,7 @@ void frm_Reports::setOutputFileName(const QString &name)
 
 void frm_Reports::mnu_Criteria_Click()
 {
-    Screen *selection = screenLoader() ? screenLoader()(QStringLiteral("frm_Report_Params")) : nullptr;
+    Screen *selection = bx::screens::loadScreen(QStringLiteral("frm_Report_Params"));
     if (!selection)
         return;
     if (CheckBox *home = selection->checkBox(QStringLiteral("chk_calling_screen_home")))

@@ -30,11 +30,6 @@ public:
     // The report engine the screen drives (CrystalReport).
     bx::report::ReportEngine &engine() const { return *m_engine; }
 
-    // Opens another screen of the program by its system name (the selection
-    // screen); start-up points it at its loaders. nullptr: not available.
-    using Screen_Loader = std::function<bx::forms::Screen *(const QString &name)>;
-    static void setScreenLoader(Screen_Loader loader);
-
     // The printer set-up dialog on the engine's printer; false when cancelled.
     // Tests put a stand-in in its place (an empty one restores the real dialog).
     using Printer_Setup = std::function<bool(QPrinter &printer, QWidget *parent)>;
