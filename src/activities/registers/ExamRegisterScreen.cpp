@@ -529,13 +529,16 @@ void frm_ExamRegister::dbg_Dates_BeforeDelete(bool &cancel)
             cancel = true;
             return;
         }
-        // The uses of each date, and this date found by a typed find: the date
-        // is compared as a value, never written into the statement.
-        const auto uses = Main_Database->openRecordset(
-            QStringLiteral("SELECT Results_Date, Count(*) AS numUses FROM Exam_Results GROUP BY Results_Date;"),
-            bx::engine::RecordsetType::Snapshot, bx::engine::option::ReadOnly);
-        uses->findFirst(QStringLiteral("Results_Date"), date);
-        if (!uses->noMatch() && uses->value(QStringLiteral("numUses")).toInt() > 0) {
+        // The date is bound as a parameter, never written into the statement.
+        bx::engine::QueryDef count = Main_Database->temporaryQueryDef(
+            QStringLiteral("PARAMETERS p_Date DATE; SELECT Count(*) AS numUses FROM Exam_Results WHERE Results_Date = p_Date;"));
+        count.setParameter(QStringLiteral("p_Date"), date);
+        const auto uses = count.openRecordset(bx::engine::RecordsetType::Snapshot,
+                                              bx::engine::option::ReadOnly | bx::engine::option::ForwardOnly);
+        if (uses->eof()) {
+            showBox(QStringLiteral("Couldn't check if the date is used, so cannot be deleted"), MsgOk);
+            cancel = true;
+        } else if (uses->value(QStringLiteral("numUses")).toInt() > 0) {
             showBox(QStringLiteral("This date is used in the results so cannot be deleted"), MsgOk);
             cancel = true;
         }

@@ -676,6 +676,8 @@ void frm_Dates::Save_Term()
         if (!m_data.findFirst(QStringLiteral("Term_Id"), termId))
             Report_Error(300000, kWritingTerm, MsgStop, kModule, QStringLiteral("Couldn't reposition after insert"));
     } catch (const std::exception &e) {
+        // The term is committed by now: a failure to re-read the list is not
+        // reported as a failed write.
         Report_Error(0, kUnexpected, MsgInformation, kModule, QStringLiteral("cmd_Save_Click"), bx::pendingError(e));
     }
 }
