@@ -63,6 +63,18 @@ TEST_F(DeletionsTest, AllDeletesEveryInvoiceAndReceiptAndThenFindsNothing)
     EXPECT_EQ(status(screen), "Nothing Deleted");
 }
 
+TEST_F(DeletionsTest, AFailedDeletionOfEverythingSaysSoAndKeepsEveryReceipt)
+{
+    run("DROP TABLE Invoice_Lines;");   // the receipts go first, then this fails
+    frm_Auto_Invoice &screen = open();
+    answer({ReplyYes, ReplyOk});
+    driver.click(screen, "cmd_Del_All");
+    ASSERT_EQ(boxTexts().size(), 2);   // the question, then the operation's own report
+    EXPECT_EQ(status(screen), "Error during Deletion of all invoices");
+    EXPECT_EQ(count("Receipts"), 1);
+    EXPECT_EQ(count("Invoices"), 3);
+}
+
 TEST_F(DeletionsTest, AllPaidAddsThePaidAndTheSettledFamiliesInvoices)
 {
     settleBrown();
