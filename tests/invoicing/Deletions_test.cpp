@@ -65,7 +65,7 @@ TEST_F(DeletionsTest, AllDeletesEveryInvoiceAndReceiptAndThenFindsNothing)
 
 TEST_F(DeletionsTest, AFailedDeletionOfEverythingSaysSoAndKeepsEveryReceipt)
 {
-    run("DROP TABLE Invoice_Lines;");   // the receipts go first, then this fails
+    execute("DROP TABLE Invoice_Lines;");   // the receipts go first, then this fails
     frm_Auto_Invoice &screen = open();
     answer({ReplyYes, ReplyOk});
     driver.click(screen, "cmd_Del_All");
