@@ -647,6 +647,9 @@ void frm_Invoice_Lines::cmd_Update_Click()
                 return;
             }
             status.setText(QStringLiteral("Invoice updated successfully"));
+            // An invoice added here may have been given another term or activity
+            // date: what Cancel chooses again and what the lines offer follow the row.
+            Display_Invoice();
         } else {
             engine::QueryDef insert = mainQuery(QStringLiteral("Qry_Insert_Invoice"));
             Validate_Data(insert, ok);

@@ -439,3 +439,41 @@ TEST_F(InvoiceEditorTest, AChangeOfAnInvoiceThatIsGoneIsNotReportedAsStored)
     });
     EXPECT_EQ(count("Invoices WHERE Invoice_Reason = \"Library books\""), 0);
 }
+
+TEST_F(InvoiceEditorTest, AnInvoiceAddedHereAndGivenAnotherTermOrDateKeepsWhatWasStoredLast)
+{
+    edit(1, 0, -1, [&](frm_Invoice_Lines &e) {
+        change(e, "txt_Reason", "Spring fees", 0);
+        pick(e, "lst_Terms", "Spring 2025");
+        driver.click(e, "cmd_Update");
+        driver.click(e, "cmd_Line_Cancel");
+
+        // Another term stored: a later Cancel chooses it again, not the term the invoice was added with.
+        pick(e, "lst_Terms", "Autumn 2024");
+        driver.leave(e, "lst_Terms");
+        driver.click(e, "cmd_Update");
+        EXPECT_EQ(status(e), "Invoice updated successfully");
+        change(e, "txt_Reason", "Other", 0);
+        driver.click(e, "cmd_Cancel");
+        EXPECT_EQ(e.listBox("lst_Terms")->text(), "Autumn 2024");
+        change(e, "txt_Notes", "Checked", 0);
+        driver.click(e, "cmd_Update");
+
+        // Now for an activity date: the lines offer that date's activities, no courses.
+        pick(e, "lst_Terms", "(Blank)");
+        driver.leave(e, "lst_Terms");
+        pick(e, "lst_Activity_Dates", "16 Nov 2024 Winter Show");
+        driver.leave(e, "lst_Activity_Dates");
+        driver.click(e, "cmd_Update");
+        EXPECT_EQ(colour(e, "txt_Invoice_id"), kWhite);
+        EXPECT_EQ(colour(e, "lst_Activity_Dates"), kWhite);
+        driver.click(e, "cmd_Add_Line");
+        pick(e, "lst_Pupils", "Amy");
+        EXPECT_EQ(items(e, "lst_Courses"), QStringList({"(Not Applicable)"}));
+        EXPECT_EQ(items(e, "lst_Activities"), QStringList({"(Blank)", "Winter Show on 16/11/2024"}));
+        EXPECT_TRUE(boxTexts().isEmpty());
+    });
+    EXPECT_EQ(column("SELECT (Invoice_Term_Id IS NULL) & \"/\" & Invoice_Activity_Date & \"/\" & Invoice_Notes "
+                     "FROM Invoices WHERE Invoice_Reason = \"Spring fees\";"),
+              QStringList({"-1/" + column("SELECT #11/16/2024# & \"\";").value(0) + "/Checked"}));
+}
