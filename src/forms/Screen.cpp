@@ -303,12 +303,21 @@ const Screen::Handlers *Screen::handlersOf(const QString &name) const
 
 void Screen::dispatch(std::function<void(int)> Handlers::*event, const QString &name, int index)
 {
+    // A click's action follows the leaving of the field it took the focus
+    // from, however fast the press and release came (they may arrive
+    // together, before the queued focus handlers have run).
+    if (event == &Handlers::click)
+        runFocusEvents();
     const Handlers *h = handlersOf(name);
-    if (!h || !(h->*event))
-        return;
-    const std::function<void(int)> handler = h->*event;   // a handler may replace itself
-    handler(index);
+    if (h && h->*event) {
+        const std::function<void(int)> handler = h->*event;   // a handler may replace itself
+        handler(index);
+    }
+    if (event == &Handlers::click)
+        m_mousePress = nullptr;
 }
+
+bool Screen::clickedWithMouse(const Control &control) const { return m_mousePress && m_mousePress == control.widget(); }
 
 void Screen::setTwipsGeometry(const QRect &twips)
 {
@@ -371,6 +380,9 @@ bool Screen::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
         if (!m_replaying)
             return keyPressed(*c, static_cast<QKeyEvent *>(event));
+        break;
+    case QEvent::MouseButtonPress:
+        m_mousePress = c->widget();
         break;
     case QEvent::MouseButtonRelease:
         if (c->kind() == Kind::Label || c->kind() == Kind::TextBox)

@@ -133,6 +133,10 @@ public:
             handlers(name).keyDown = [f](int, int &code, int shift) { f(code, shift); };
     }
 
+    // Whether the click being handled came from the mouse on that control
+    // (whose press gave it the focus and had the field left handled).
+    bool clickedWithMouse(const Control &control) const;
+
     // The screen's place and size in twips (the window as designed).
     QRect twipsGeometry() const { return m_twips; }
     void setTwipsGeometry(const QRect &twips);
@@ -196,6 +200,7 @@ private:
     bool m_unloading = false;
     bool m_replaying = false;         // a changed key being typed in place of the original
     QPointer<QWidget> m_lastFocus;    // the control that had the focus in this screen
+    QPointer<QWidget> m_mousePress;   // the control of the last mouse press, until its click is handled
 };
 
 } // namespace bx::forms

@@ -116,6 +116,10 @@ protected:
     void cmd_Cancel_Click();
     void cmd_Delete();
     void mnu_Exit_Click();
+    // Before a button's action: the button has the focus (a click from the
+    // keyboard leaves it in the box being edited) and the leaving of the box
+    // it came from has run, however fast the click.
+    void takeFocus(const QString &button);
 
     forms::TextBox &status() const { return *textBox(QStringLiteral("txt_Status")); }
     forms::ComboBox &names() const { return *comboBox(QStringLiteral("cmb_Names")); }
@@ -124,9 +128,6 @@ protected:
 
 private:
     void data_Reposition();
-    // A click that comes from the keyboard leaves the focus in the box being
-    // edited: the button takes it first, so the box's leaving runs before the action.
-    void takeFocus(const QString &button);
     QVariant idFollowingNamesakes();
 
     const RecordScreenValues &m_values;

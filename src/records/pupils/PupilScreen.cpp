@@ -309,7 +309,9 @@ QString frm_Pupil::boxText(const char *name) const { return box(name).text(); }
 void frm_Pupil::takeFocus(const char *button)
 {
     Control *pressed = control(QString::fromLatin1(button));
-    if (pressed && !pressed->hasFocus()) {
+    // A mouse click gave the button the focus on its press, and the field it
+    // left has been handled (where its rule sent the focus back, it stays).
+    if (pressed && !pressed->hasFocus() && !clickedWithMouse(*pressed)) {
         pressed->setFocus();
         QCoreApplication::processEvents();
     }

@@ -446,3 +446,12 @@ TEST_F(CourseScreenTest, ShownWithAPendingChange)
     EXPECT_EQ(colour(courses, "txt_Price"), kPendingColour);
     driver.grab(courses, bx::test::screensDir());
 }
+
+TEST_F(CourseScreenTest, AQuickClickOnUpdateStoresTheBoxBeingLeft)
+{
+    frm_Courses &courses = openOn("Jazz");
+    retype(courses, "txt_Location", "Studio 3");
+    driver.click(courses, "cmd_Update");
+    EXPECT_EQ(mode(courses), 0);
+    EXPECT_EQ(course("Course_Location", 2).toString(), "Studio 3");
+}
