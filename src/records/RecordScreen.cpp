@@ -400,7 +400,9 @@ void RecordScreen::cmd_Delete()
 
         if (m_data.recordCount() == 0) {
             // The empty set, with no record shown: "&Add New" is the way on.
+            // The fields no box binds (a time, a day, a teacher) go too.
             m_data.updateControls();
+            Clear_screen();
             showBox(text::kNoMoreRecords, MsgOk);
             names().clear();
             return;
