@@ -4,7 +4,10 @@
 #include "forms/TestDriver.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QStyle>
 
 namespace bx::forms {
 
@@ -22,6 +25,19 @@ bool fitsStyle(int style, int reply)
         return reply == ReplyYes || reply == ReplyNo;
     return reply == ReplyOk;
 }
+
+} // namespace
+
+int titleBarWidth(const QWidget &window, const QString &title)
+{
+    // The title's text, and room for the window's icon and its buttons.
+    QFont font = window.font();
+    font.setBold(true);
+    const int bar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    return QFontMetrics(font).horizontalAdvance(title) + 4 * std::max(bar, 20);
+}
+
+namespace {
 
 // The platform's boxes, shown with Qt's: plain text, icon and buttons by style.
 class RealMessages : public MessageService
@@ -55,6 +71,10 @@ public:
             box.setStandardButtons(QMessageBox::Ok);
             box.setDefaultButton(QMessageBox::Ok);
         }
+        // A box is never narrower than its title (a short message would cut it).
+        if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+            grid->addItem(new QSpacerItem(titleBarWidth(box, title), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                          grid->rowCount(), 0, 1, grid->columnCount());
         box.exec();
         const auto clicked = box.standardButton(box.clickedButton());
         if (isYesNoCancel(style))

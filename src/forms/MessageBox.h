@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+class QWidget;
+
 namespace bx::forms {
 
 // Style flags of a message box, as the program passes them.
@@ -32,6 +34,9 @@ public:
 
 // Shows a box through the installed service and returns its reply.
 int messageBox(const QString &text, int style, const QString &title);
+
+// The width a window needs for its whole title on its title bar.
+int titleBarWidth(const QWidget &window, const QString &title);
 
 // Installs a service (tests install a ScriptedMessages); nullptr restores the real one.
 void setMessageService(MessageService *service);

@@ -217,7 +217,8 @@ void Screen::addMenus(std::span<const MenuSpec> menus)
                 acts = false;
             } else {
                 action = menu->addAction(caption);
-                action->setCheckable(true);
+                // Only an entry that carries a check shows the check's box.
+                action->setCheckable(m.checked);
                 action->setChecked(m.checked);
             }
         }

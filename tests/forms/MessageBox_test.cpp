@@ -104,3 +104,23 @@ TEST(RealMessageBox, ShowsPlainTextLinesUnderTheTitleWithTheStylesIconAndButtons
         EXPECT_EQ(buttons, c.buttons) << c.style;
     }
 }
+
+TEST(RealMessageBox, IsAtLeastAsWideAsItsTitle)
+{
+    const QString title = QStringLiteral("Bursalix 2.2 - Pupil Import Of The Autumn Term");
+    int width = 0, needed = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *seen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!seen || !seen->isVisible())
+            return;
+        poll.stop();
+        width = seen->width();
+        needed = titleBarWidth(*seen, title);
+        seen->defaultButton()->click();
+    });
+    poll.start(5);
+    messageBox("Done", MsgOk, title);
+    EXPECT_GT(needed, QFontMetrics(QApplication::font()).horizontalAdvance(title));
+    EXPECT_GE(width, needed);
+}

@@ -128,6 +128,10 @@ TEST(ScreenBuild, MenusDropDownWithSeparatorsAndCheckMarks)
     ASSERT_EQ(options->actions().size(), 3);
     EXPECT_TRUE(options->actions()[1]->isSeparator());
     EXPECT_TRUE(screen.menu("mnu_Defaults")->isChecked());
+    // Only the entry that carries a check shows a box for it.
+    EXPECT_TRUE(screen.menu("mnu_Defaults")->isCheckable());
+    for (const QAction *entry : {screen.menu("mnu_Stats"), screen.menu("mnu_Help", 1), screen.menu("mnu_Help", 2)})
+        EXPECT_FALSE(entry->isCheckable()) << entry->objectName().toStdString();
     EXPECT_FALSE(screen.menu("mnu_Stats")->isEnabled());
     EXPECT_EQ(screen.menu("mnu_Help", 2)->objectName(), "mnu_Help_2");
 
