@@ -313,7 +313,11 @@ CommandButton::CommandButton(Screen &screen, const ControlSpec &spec, QWidget *p
 
 QPushButton *CommandButton::button() const { return static_cast<QPushButton *>(m_widget); }
 QString CommandButton::caption() const { return button()->text(); }
-void CommandButton::setCaption(const QString &caption) { button()->setText(caption); }
+void CommandButton::setCaption(const QString &caption)
+{
+    button()->setText(caption);
+    screen().settleAccessKeys();
+}
 void CommandButton::click() { raiseClick(); }
 
 // ---------------------------------------------------------------- Label
@@ -751,7 +755,11 @@ CheckBox::CheckBox(Screen &screen, const ControlSpec &spec, QWidget *parent)
 
 QCheckBox *CheckBox::checkBox() const { return static_cast<QCheckBox *>(m_widget); }
 QString CheckBox::caption() const { return checkBox()->text(); }
-void CheckBox::setCaption(const QString &caption) { checkBox()->setText(caption); }
+void CheckBox::setCaption(const QString &caption)
+{
+    checkBox()->setText(caption);
+    screen().settleAccessKeys();
+}
 
 int CheckBox::value() const
 {
@@ -781,7 +789,11 @@ OptionButton::OptionButton(Screen &screen, const ControlSpec &spec, QWidget *par
 
 QRadioButton *OptionButton::radioButton() const { return static_cast<QRadioButton *>(m_widget); }
 QString OptionButton::caption() const { return radioButton()->text(); }
-void OptionButton::setCaption(const QString &caption) { radioButton()->setText(caption); }
+void OptionButton::setCaption(const QString &caption)
+{
+    radioButton()->setText(caption);
+    screen().settleAccessKeys();
+}
 bool OptionButton::value() const { return radioButton()->isChecked(); }
 
 void OptionButton::setValue(bool value)

@@ -3,6 +3,7 @@
 #include "forms/Screens.h"
 #include "forms/Twips.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -137,6 +138,7 @@ Screen::Screen(const ScreenSpec &spec, std::span<const ControlSpec> controls, st
         addControl(control);
     addMenus(menus);
     orderTabs();
+    settleAccessKeys();
     setBackColour(m_backColour);
     setTwipsGeometry(QRect(spec.left, spec.top, spec.width, spec.height));
 }
@@ -318,6 +320,28 @@ void Screen::dispatch(std::function<void(int)> Handlers::*event, const QString &
         m_mousePress = nullptr;
 }
 
+void Screen::settleAccessKeys()
+{
+    // One rule for every screen: where a menu-bar entry and a control share
+    // an access key, the menu entry takes it; the control keeps its caption
+    // (and its underlined letter). Otherwise the key would do both by turns.
+    QSet<QKeySequence> menuKeys;
+    if (m_menuBar) {
+        for (const QAction *entry : m_menuBar->actions()) {
+            const QKeySequence key = QKeySequence::mnemonic(entry->text());
+            if (!entry->isSeparator() && entry->isVisible() && !key.isEmpty())
+                menuKeys.insert(key);
+        }
+    }
+    for (Control *c : m_order) {
+        auto *button = qobject_cast<QAbstractButton *>(c->widget());
+        if (!button)
+            continue;
+        const QKeySequence key = QKeySequence::mnemonic(button->text());
+        button->setShortcut(menuKeys.contains(key) ? QKeySequence() : key);
+    }
+}
+
 bool Screen::clickedWithMouse(const Control &control) const { return m_mousePress && m_mousePress == control.widget(); }
 
 void Screen::setTwipsGeometry(const QRect &twips)
@@ -352,6 +376,7 @@ void Screen::setVisible(bool visible)
         if (Screens::shuttingDown())
             return;   // nothing comes back on screen once the program is ending
         const bool wasHidden = !isVisible();
+        settleAccessKeys();   // menu entries may have been shown or hidden since
         QWidget::setVisible(true);
         QWidget::raise();
         activateWindow();

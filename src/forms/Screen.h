@@ -137,6 +137,11 @@ public:
     // (whose press gave it the focus and had the field left handled).
     bool clickedWithMouse(const Control &control) const;
 
+    // Where a menu-bar entry and a control share an access key, the menu
+    // entry takes it and the control keeps its caption. Applied when the
+    // screen is built or shown and when a control's caption changes.
+    void settleAccessKeys();
+
     // The screen's place and size in twips (the window as designed).
     QRect twipsGeometry() const { return m_twips; }
     void setTwipsGeometry(const QRect &twips);

@@ -78,6 +78,13 @@ bx::forms::Screen *loadScreen(const QString &name)
     return loader ? loader() : nullptr;
 }
 
+QStringList screenNames()
+{
+    QStringList names = programLoaders().keys();
+    names.sort();
+    return names;
+}
+
 void setScreenLoader(const QString &name, ScreenLoader loader)
 {
     if (loader)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace bx::forms {
@@ -13,6 +14,8 @@ namespace bx::startup {
 // that screen is not part of the program yet: its button or menu entry then
 // does nothing. The one list of them is in OtherScreens.cpp.
 bx::forms::Screen *loadScreen(const QString &name);
+// The system names of those screens, written or not.
+QStringList screenNames();
 
 // Tests: a stand-in loader for one screen; an empty loader restores the program's own.
 using ScreenLoader = std::function<bx::forms::Screen *()>;
