@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <deque>
@@ -24,6 +25,7 @@ namespace bx::forms {
 namespace {
 
 QSize g_displayOverride;
+QRect g_areaOverride;
 
 QString systemName(const char *name, int index)
 {
@@ -348,7 +350,45 @@ void Screen::setTwipsGeometry(const QRect &twips)
 {
     m_twips = twips;
     m_client->setFixedSize(twipsToPixels(twips.width()), twipsToPixels(twips.height()));
-    move(twipsToPixels(twips.left()), twipsToPixels(twips.top()));
+    move(insideAvailableArea(QPoint(twipsToPixels(twips.left()), twipsToPixels(twips.top()))));
+}
+
+QRect Screen::availableArea()
+{
+    if (g_areaOverride.isValid())
+        return g_areaOverride;
+    if (g_displayOverride.isValid())
+        return QRect(QPoint(0, 0), g_displayOverride / kTwipsPerPixel);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+}
+
+void Screen::setAvailableArea(const QRect &pixels) { g_areaOverride = pixels; }
+
+QMargins Screen::frameAllowance() const
+{
+    if (isVisible() && frameGeometry() != geometry()) {
+        const QRect outer = frameGeometry(), inner = geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                        outer.bottom() - inner.bottom());
+    }
+    // Not yet framed by the window manager: room for a title bar and borders.
+    const int border = 4;
+    return QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + border, border, border);
+}
+
+QPoint Screen::insideAvailableArea(QPoint wanted) const
+{
+    // The frame's top left as wanted, moved so that the whole window, frame
+    // included, lies inside the part of the display that windows may take;
+    // a window larger than that keeps its title bar on view at its top left.
+    const QRect area = availableArea();
+    const QSize outer = (isVisible() ? size() : sizeHint()).grownBy(frameAllowance());
+    const auto inside = [](int at, int length, int first, int room) {
+        return length >= room ? first : std::clamp(at, first, first + room - length);
+    };
+    return QPoint(inside(wanted.x(), outer.width(), area.left(), area.width()),
+                  inside(wanted.y(), outer.height(), area.top(), area.height()));
 }
 
 QSize Screen::displaySizeTwips()
@@ -378,6 +418,7 @@ void Screen::setVisible(bool visible)
         const bool wasHidden = !isVisible();
         settleAccessKeys();   // menu entries may have been shown or hidden since
         QWidget::setVisible(true);
+        move(insideAvailableArea(pos()));   // the frame is known now
         QWidget::raise();
         activateWindow();
         Screens::becameVisible(*this, wasHidden);

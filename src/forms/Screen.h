@@ -148,6 +148,11 @@ public:
     // The size of the display in twips.
     static QSize displaySizeTwips();
     static void setDisplaySizeTwips(const QSize &twips);   // tests; an empty size: the real one
+    // The part of the display that windows may take (no task bars), in
+    // pixels; every screen, frame included, is kept inside it. Tests may set
+    // it; without, a display size set for tests is the whole of it.
+    static QRect availableArea();
+    static void setAvailableArea(const QRect &pixels);   // tests; an empty rectangle: as above
 
     quint32 backColour() const { return m_backColour; }
     void setBackColour(quint32 colour);
@@ -186,6 +191,8 @@ private:
     void addControl(const ControlSpec &spec);
     void addMenus(std::span<const MenuSpec> menus);
     void orderTabs();
+    QMargins frameAllowance() const;
+    QPoint insideAvailableArea(QPoint wanted) const;
     bool keyPressed(Control &control, QKeyEvent *event);
     CommandButton *defaultOrCancel(bool isDefault) const;
     static void focusMoved(QWidget *old, QWidget *now);
