@@ -3,6 +3,7 @@
 #include "forms/Screen.h"
 #include "forms/Twips.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -341,13 +342,35 @@ Label::Label(Screen &screen, const ControlSpec &spec, QWidget *parent)
 }
 
 QLabel *Label::label() const { return static_cast<QLabel *>(m_widget); }
-QString Label::caption() const { return label()->text(); }
+QString Label::caption() const { return m_showsEnd ? m_caption : label()->text(); }
 
 void Label::setCaption(const QString &caption)
 {
+    m_caption = caption;
+    if (m_showsEnd) {
+        showCaptionEnd();
+        return;
+    }
     label()->setText(caption);
     if (m_autoSize)
         move(left(), top(), width(), height());
+}
+
+void Label::setShowsEnd(bool showsEnd)
+{
+    const QString whole = caption();
+    m_showsEnd = showsEnd;
+    label()->setWordWrap(!showsEnd && !m_autoSize);
+    setCaption(whole);
+}
+
+void Label::showCaptionEnd()
+{
+    QLabel *l = label();
+    const int room = l->contentsRect().width() - 2 * l->margin() - l->indent() - 2;
+    const QString shown = l->fontMetrics().elidedText(m_caption, Qt::ElideLeft, std::max(room, 0));
+    l->setText(shown);
+    l->setToolTip(shown == m_caption ? QString() : m_caption);
 }
 
 void Label::move(int left, int top, int width, int height)
@@ -358,6 +381,8 @@ void Label::move(int left, int top, int width, int height)
         height = pixelsToTwips(size.height());
     }
     Control::move(left, top, width, height);
+    if (m_showsEnd)
+        showCaptionEnd();
 }
 
 // ---------------------------------------------------------------- TextBox
