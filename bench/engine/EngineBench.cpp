@@ -506,6 +506,32 @@ void benchTranslation(QTextStream &out, Database &db)
         << "; reads each text and table from the file)\n";
 }
 
+// (d) long generated statements: the time to translate, prepare and run a
+// chain of OR terms and an IN list grows with their length, not its square.
+void benchLongStatements(QTextStream &out, Database &db)
+{
+    const auto timed = [&](const QString &sql) {
+        QElapsedTimer timer;
+        timer.start();
+        db.openRecordset(sql, RecordsetType::Snapshot)->recordCount();
+        return timer.nsecsElapsed() / 1e6;
+    };
+    const auto terms = [](int n, const char *pattern, const char *separator) {
+        QStringList list;
+        for (int i = 0; i < n; ++i)
+            list << QString::fromLatin1(pattern).arg(i * 7);
+        return list.join(QLatin1String(separator));
+    };
+    const double or1k = timed("SELECT Lesson_id FROM Lessons WHERE " + terms(1000, "Lesson_id = %1", " OR "));
+    const double or10k = timed("SELECT Lesson_id FROM Lessons WHERE " + terms(10000, "Lesson_id = %1", " OR "));
+    const double in20k = timed("SELECT Lesson_id FROM Lessons WHERE Lesson_id IN (" + terms(20000, "%1", ", ") + ")");
+    const double in100k = timed("SELECT Lesson_id FROM Lessons WHERE Lesson_id IN (" + terms(100000, "%1", ", ") + ")");
+    out << "(d) long statements: 1,000 OR terms " << ms(or1k) << " ms, 10,000 " << ms(or10k) << " ms (ratio "
+        << QString::number(or10k / or1k, 'f', 1) << ", linear 10); IN list of 20,000 ids " << ms(in20k)
+        << " ms, 100,000 " << ms(in100k) << " ms (ratio " << QString::number(in100k / in20k, 'f', 1)
+        << ", linear 5)\n";
+}
+
 } // namespace
 
 int main()
@@ -553,6 +579,7 @@ int main()
         << " ms, bookmark round trip " << QString::number(bookmarkMs, 'f', 3) << " ms, keyset "
         << QString::number(keysetMb, 'f', 2) << " MB (target < 10; resident memory grew "
         << QString::number((after - before) / 1024.0, 'f', 2) << " MB while opening)\n";
+    benchLongStatements(out, *db);
 
     // (a) and (b) run on a file of the real schema with its catalogue.
     BenchMessages messages;

@@ -90,6 +90,16 @@ QueryDef Database::queryDef(const QString &name) const
     });
 }
 
+QueryDef Database::temporaryQueryDef(const QString &text) const
+{
+    return recording(m_connection->errors(), [&] {
+        if (!m_open)
+            raise(err::ObjectClosed);
+        m_connection->ensureOpen();
+        return QueryDef(m_connection, QString(), text);
+    });
+}
+
 void Database::deleteQueryDef(const QString &name)
 {
     recording(m_connection->errors(), [&] {

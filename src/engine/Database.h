@@ -45,6 +45,9 @@ public:
     // Stored query definitions, names matched without regard to case.
     QueryDef createQueryDef(const QString &name, const QString &text); // 3012 when the name is taken
     QueryDef queryDef(const QString &name) const;                      // 3265 when there is none
+    // A query definition that is never stored (the engine's unnamed one): a
+    // statement of the dialect with PARAMETERS, run with its values bound.
+    QueryDef temporaryQueryDef(const QString &text) const;
     void deleteQueryDef(const QString &name);                          // 3265 when there is none
     QStringList queryDefNames() const;
 

@@ -74,7 +74,8 @@ std::unique_ptr<Recordset> QueryDef::openRecordset(RecordsetType type, int optio
         for (size_t i = 0; i < parameters.size() && i < m_values.size(); ++i)
             if (m_values[i])
                 byName.insert(parameters[i].name.toLower(), *m_values[i]);
-        return Recordset::open(m_connection, m_name, type, options, byName);
+        // A temporary definition has no name: its rows come from its text.
+        return Recordset::open(m_connection, m_name.isEmpty() ? m_text : m_name, type, options, byName);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/Recordset.h"
 #include "engine/sql/Conversions.h"
+#include "engine/sql/DateText.h"
 #include "engine/sql/DbError.h"
 #include "forms/DataControl.h"
 #include "forms/MessageBox.h"
@@ -163,6 +164,7 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent *event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
+    void keyboardSearch(const QString &) override {}   // typing never moves the current row
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {
         event->accept();
@@ -303,7 +305,11 @@ DataGrid::DataGrid(Screen &screen, const ControlSpec &spec, QWidget *parent)
     m_view->setObjectName(m_widget->objectName() + QLatin1String("_view"));
     m_view->setFrameStyle(QFrame::NoFrame);
     m_view->setVerticalHeader(new RecordSelectors(
-        [this](int row, Qt::KeyboardModifiers modifiers) { clicked(row, -1, modifiers); }, m_view));
+        [this](int row, Qt::KeyboardModifiers modifiers) {
+            m_view->setFocus(Qt::MouseFocusReason);   // an open cell edit ends here
+            clicked(row, -1, modifiers);
+        },
+        m_view));
     m_model = new GridModel(*this, m_view);
     m_view->setModel(m_model);
     m_view->setSelectionMode(QAbstractItemView::NoSelection);   // the grid keeps its own, in order
@@ -370,10 +376,11 @@ void DataGrid::setDataControl(DataControl *data)
     if (data) {
         QObject::connect(data, &DataControl::rowsReplaced, m_view, [this] { rowsReplaced(); });
         QObject::connect(data, &DataControl::reposition, m_view, [this] { repositioned(); });
-        // The data control moving from code stores the grid's changed row first.
+        // The data control moving from code stores the grid's changed row first;
+        // a row that cannot be stored (already reported) goes with the move.
         QObject::connect(data, &DataControl::validate, m_view, [this](DataAction, bool &) {
-            if (m_pending && !m_busy)
-                storeRow();
+            if (m_pending && !m_busy && !storeRow())
+                cancelRow();
         });
     }
     rowsReplaced();
@@ -623,11 +630,7 @@ void DataGrid::rowsReplaced()
     m_adding = false;
     m_pendingText.clear();
     m_onNewRow = false;
-    {
-        const auto repaint = std::exchange(m_selected.m_changed, nullptr);
-        m_selected.clear();
-        m_selected.m_changed = repaint;
-    }
+    m_selected.clear();
     reload();
     m_current.clear();
     if (m_data && m_data->hasCurrentRecord()) {
@@ -655,20 +658,26 @@ void DataGrid::repositioned()
     m_current = now;
     m_onNewRow = false;
     // The row may have been changed through the control: show what it holds now.
-    const int r = rowOf(now);
-    if (r >= 0 && m_data->editMode() == engine::EditNone) {
-        try {
-            engine::Recordset &rows = *m_data->recordset();
-            for (size_t c = 0; c < m_fieldIndex.size(); ++c)
-                if (m_fieldIndex[c] >= 0)
-                    m_values[size_t(r)][qsizetype(c)] = rows.value(m_fieldIndex[c]);
-        } catch (const DbException &) {
-        }
-        m_model->rowChanged(r);
-    }
+    if (m_data && m_data->editMode() == engine::EditNone)
+        rereadCurrent();
     showCurrent();
     if (moved)
         raiseRowChange(previous);
+}
+
+void DataGrid::rereadCurrent()
+{
+    const int r = rowOf(m_current);
+    if (r < 0 || !m_data || !m_data->recordset())
+        return;
+    try {
+        engine::Recordset &rows = *m_data->recordset();
+        for (size_t c = 0; c < m_fieldIndex.size(); ++c)
+            if (m_fieldIndex[c] >= 0)
+                m_values[size_t(r)][qsizetype(c)] = rows.value(m_fieldIndex[c]);
+    } catch (const DbException &) {
+    }
+    m_model->rowChanged(r);
 }
 
 void DataGrid::raiseRowChange(const QByteArray &previous)
@@ -798,10 +807,7 @@ bool DataGrid::editCell(int row, int column, const QString &text)
             m_pending = true;
             m_adding = newRow;
         }
-        bool blank = true;
-        for (const QChar c : text)
-            blank = blank && c == QLatin1Char(' ');
-        m_data->setValue(field, blank ? QVariant() : QVariant(text));
+        m_data->setValue(field, typedValue(field, text));
         m_pendingText[column] = text;
     } catch (const DbException &e) {
         m_busy = false;
@@ -813,6 +819,19 @@ bool DataGrid::editCell(int row, int column, const QString &text)
     return true;
 }
 
+QVariant DataGrid::typedValue(const QString &field, const QString &text) const
+{
+    if (text.trimmed().isEmpty())
+        return {};   // an emptied cell is Null, as a bound box stores it
+    // A date is read as the dialect reads dates, so that what the grid shows
+    // ("15-Mar-26") can be typed back; the engine refuses what is no date.
+    if (m_data->recordset()->fieldType(field) == DataType::DateTime) {
+        if (const auto serial = sql::parseDateText(text))
+            return fromSerialDate(*serial);
+    }
+    return text;
+}
+
 bool DataGrid::storeRow()
 {
     if (!m_pending)
@@ -822,7 +841,6 @@ bool DataGrid::storeRow()
         m_pendingText.clear();
         return true;
     }
-    const int r = row();
     if (m_adding && m_pendingText.isEmpty()) {
         cancelRow();   // nothing was typed into the new row
         return true;
@@ -860,17 +878,7 @@ bool DataGrid::storeRow()
         return true;
     }
     m_busy = false;
-    // What the engine stored (a date written out as typed, a number) is shown.
-    if (r >= 0 && r < int(m_values.size())) {
-        try {
-            engine::Recordset &rows = *m_data->recordset();
-            for (size_t c = 0; c < m_fieldIndex.size(); ++c)
-                if (m_fieldIndex[c] >= 0)
-                    m_values[size_t(r)][qsizetype(c)] = rows.value(m_fieldIndex[c]);
-        } catch (const DbException &) {
-        }
-    }
-    m_model->rowChanged(r);
+    rereadCurrent();   // what the engine stored is shown
     return true;
 }
 
@@ -909,11 +917,7 @@ void DataGrid::deleteRow()
         raiseError(e.number(), e.description());
         return;
     }
-    {
-        const auto repaint = std::exchange(m_selected.m_changed, nullptr);
-        m_selected.remove(gone);
-        m_selected.m_changed = repaint;
-    }
+    m_selected.remove(gone);
     reload();
     // The row after it becomes current, or the last one when it was the last.
     try {

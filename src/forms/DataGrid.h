@@ -52,11 +52,13 @@ private:
 // A grid of the rows of a bound data control, as the program's list screens
 // use it. The grid's current row is the data control's current row: a click
 // or a key moves the control (which raises its validate and reposition and
-// refills its bound boxes), and moving the control from code moves the grid.
-// When the control's rows are opened, read again or replaced (setRecordset),
-// the grid redraws from them with its current row where they stand, and its
-// selection is emptied; no row change is raised for that. Rows are read as
-// they are shown, so a grid over many thousands of rows opens at once.
+// refills its bound boxes), and moving the control from code moves the grid
+// (moving the control's recordset directly does not: screens move the control).
+// When the control's rows are opened, read again or replaced (a recordset set
+// at run time through DataControl::setRecordset), the grid redraws from them
+// with its current row where they stand, and its selection is emptied; no row
+// change is raised for that. Rows are read as they are shown, so a grid over
+// many thousands of rows opens at once.
 //
 // Columns come from the table (ControlSpec::columns): caption, field, width,
 // hidden or shown, display format. Column indexes count every column, hidden
@@ -185,6 +187,7 @@ private:
     void keyMove(int row);
     void moveTo(int row, int column);
     bool editCell(int row, int column, const QString &text);
+    QVariant typedValue(const QString &field, const QString &text) const;
     bool storeRow();
     void cancelRow();
     void deleteRow();
@@ -194,6 +197,7 @@ private:
     // Following the data control.
     void rowsReplaced();
     void repositioned();
+    void rereadCurrent();                 // the current row's values, as the data control has them now
     void raiseRowChange(const QByteArray &previous);
     void raiseError(int number, const QString &description);
     void repaintRows();

@@ -91,6 +91,10 @@ struct FocusEvent
     int index;
 };
 std::deque<FocusEvent> g_focusEvents;
+// The text box that Tab has just moved into, until the user types or clicks
+// in it: text that the leaving of the field before gives it is selected, as
+// Tab selects what a field holds when it arrives.
+QPointer<QWidget> g_tabbedInto;
 bool g_focusRunning = false;
 bool g_focusScheduled = false;
 
@@ -444,12 +448,24 @@ bool Screen::eventFilter(QObject *watched, QEvent *event)
     if (!c || &c->screen() != this)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool tabbed = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+        g_tabbedInto = tabbed && c->kind() == Kind::TextBox ? qobject_cast<QLineEdit *>(watched) : nullptr;
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        g_tabbedInto = nullptr;
+        m_mousePress = c->widget();
+        break;
     case QEvent::KeyPress:
+        if (watched == g_tabbedInto) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key != Qt::Key_Tab && key != Qt::Key_Backtab)
+                g_tabbedInto = nullptr;
+        }
         if (!m_replaying)
             return keyPressed(*c, static_cast<QKeyEvent *>(event));
-        break;
-    case QEvent::MouseButtonPress:
-        m_mousePress = c->widget();
         break;
     case QEvent::MouseButtonRelease:
         if (c->kind() == Kind::Label || c->kind() == Kind::TextBox)
@@ -555,6 +571,8 @@ void Screen::runFocusEvents()
         g_focusEvents.pop_front();
         if (e.screen)
             e.screen->dispatch(e.lost ? &Handlers::lostFocus : &Handlers::gotFocus, e.name, e.index);
+        if (e.lost && g_tabbedInto && g_tabbedInto->hasFocus())
+            static_cast<QLineEdit *>(g_tabbedInto.data())->selectAll();
     }
     g_focusRunning = false;
 }

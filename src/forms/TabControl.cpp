@@ -34,13 +34,14 @@ protected:
         QPainter painter(this);
         const int top = bar->sizeHint().height();
         const QRect panel(0, top - 1, width(), height() - top + 1);
-        painter.fillRect(panel, palette().color(QPalette::Window));
         QStyleOptionTabWidgetFrame frame;
         frame.initFrom(this);
         frame.rect = panel;
         frame.shape = QTabBar::RoundedNorth;
         frame.tabBarSize = bar->sizeHint();
         style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
+        // The style lightens the panel; it is painted in the back colour itself.
+        painter.fillRect(panel.adjusted(2, 2, -2, -2), palette().color(QPalette::Window));
     }
 };
 

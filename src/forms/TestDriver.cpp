@@ -355,8 +355,10 @@ void TestDriver::editCell(Screen &screen, const QString &name, int row, int colu
 {
     clickCell(screen, name, row, column);
     auto *grid = dynamic_cast<DataGrid *>(screen.control(name));
-    if (!grid || grid->row() != row)
-        return;   // the click was refused (a row kept for correction): nothing to edit
+    if (!grid || grid->row() != row) {
+        reportTestFailure(QStringLiteral("%1: row %2 did not become current").arg(describe(screen, name, -1)).arg(row));
+        return;
+    }
     sendKey(grid->view(), Qt::Key_F2, QString());
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     if (!editor || !grid->widget()->isAncestorOf(editor)) {

@@ -170,36 +170,6 @@ const QString kTitleQuotes = QStringLiteral("The title cannot include quotes");
 const QString kPriceRefused = QStringLiteral("The price must be a decimal number");
 constexpr int kMinutesPerDay = 1440;
 
-// A typed number, read as the program's numeric test reads it (the C or the system's notation).
-std::optional<double> typedNumber(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    bool ok = false;
-    double value = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok)
-        value = QLocale::system().toDouble(trimmed, &ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
-
-// The price as a currency amount, or nothing when it is none.
-std::optional<bx::Currency> priceOf(const QString &text)
-{
-    const std::optional<double> number = typedNumber(text);
-    return number ? bx::Currency::fromDoubleChecked(*number) : std::nullopt;
-}
-
-// The duration as a 16-bit whole number of minutes (a half rounded to the even one), or nothing.
-std::optional<qint16> minutesOf(const QString &text)
-{
-    const std::optional<double> number = typedNumber(text);
-    if (!number)
-        return std::nullopt;
-    const double rounded = std::nearbyint(*number);
-    if (!(rounded >= -32768 && rounded <= 32767))
-        return std::nullopt;
-    return qint16(rounded);
-}
-
 // The time of day of a start time, as the fraction of a day; nothing when the text is no time.
 std::optional<double> timeOfDay(const QString &text)
 {
@@ -262,19 +232,7 @@ void frm_Courses::Setup_Teachers()
 {
     setHourglass(true);
     try {
-        ComboBox &teachers = *comboBox(QStringLiteral("cmb_Teachers"));
-        teachers.clear();
-        teachers.addItem(QString(), 0);   // no teacher
-        const auto rows = Main_Database->openRecordset(QStringLiteral("SELECT Teacher_id, Teacher_NickName FROM Teachers ")
-                                                           + QStringLiteral(" ORDER BY Teacher_NickName ;"),
-                                                       bx::engine::RecordsetType::Snapshot,
-                                                       bx::engine::option::ForwardOnly);
-        for (; !rows->eof(); rows->moveNext()) {
-            const QString nickname = rows->value(QStringLiteral("Teacher_NickName")).toString();
-            if (!nickname.isEmpty())
-                teachers.addItem(nickname, rows->value(QStringLiteral("Teacher_id")).toLongLong());
-        }
-        rows->close();
+        fillTeacherBox(*comboBox(QStringLiteral("cmb_Teachers")));
     } catch (const std::exception &e) {
         setHourglass(false);
         Report_Error(0, text::kUnexpected, MsgInformation, QStringLiteral("fCourses"), QStringLiteral("Setup_Teachers"),
@@ -428,11 +386,11 @@ void frm_Courses::Validate_Data(qint16 &ok)
             return refuse(price, kPriceRefused);
         if (bx::trimBlanks(price.text()).isEmpty())
             price.setText(QStringLiteral("0"));
-        if (!priceOf(price.text()))
+        if (!typedCurrency(price.text()))
             return refuse(price, kPriceRefused);
         if (!isNumericText(duration.text()))
             return refuse(duration, QStringLiteral("The duration must be a number"));
-        const std::optional<qint16> minutes = minutesOf(duration.text());
+        const std::optional<qint16> minutes = typedWhole16(duration.text());
         if (!minutes)
             return refuse(duration, QStringLiteral("The duration must be an integer"));
         if (*minutes < 0)
@@ -467,9 +425,9 @@ void frm_Courses::storeUnboundValues()
     TextBox &duration = *textBox(QStringLiteral("txt_Duration"));
     TextBox &start = *textBox(QStringLiteral("txt_Start_Time"));
     if (data().dataChanged(price))
-        data().setValue(QStringLiteral("Course_LessonPrice"), priceOf(price.text())->toDouble());
+        data().setValue(QStringLiteral("Course_LessonPrice"), typedCurrency(price.text())->toDouble());
     if (data().dataChanged(duration))
-        data().setValue(QStringLiteral("Lesson_Duration"), int(*minutesOf(duration.text())));
+        data().setValue(QStringLiteral("Lesson_Duration"), int(*typedWhole16(duration.text())));
     if (m_startChanged)
         data().setValue(QStringLiteral("Course_Time"), *timeOfDay(start.text()));
     if (data().editMode() == bx::engine::EditAdd)

@@ -6,7 +6,11 @@
 #include "forms/Screens.h"
 #include "shell/Globals.h"
 
+#include "engine/Database.h"
+#include "engine/Recordset.h"
+
 #include <QLocale>
+#include <cmath>
 
 namespace bx::records {
 
@@ -51,16 +55,50 @@ void showScreen(const QString &name)
         bx::forms::Screens::show(*screen);
 }
 
-bool isNumericText(const QString &text)
+bool isNumericText(const QString &text) { return typedNumber(text).has_value(); }
+
+std::optional<double> typedNumber(const QString &text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return false;
+        return std::nullopt;
     bool ok = false;
-    QLocale::c().toDouble(trimmed, &ok);
+    double value = QLocale::c().toDouble(trimmed, &ok);
     if (!ok)
-        QLocale::system().toDouble(trimmed, &ok);
-    return ok;
+        value = QLocale::system().toDouble(trimmed, &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+std::optional<bx::Currency> typedCurrency(const QString &text)
+{
+    const std::optional<double> number = typedNumber(text);
+    return number ? bx::Currency::fromDoubleChecked(*number) : std::nullopt;
+}
+
+std::optional<qint16> typedWhole16(const QString &text)
+{
+    const std::optional<double> number = typedNumber(text);
+    if (!number)
+        return std::nullopt;
+    const double rounded = std::nearbyint(*number);
+    if (!(rounded >= -32768 && rounded <= 32767))
+        return std::nullopt;
+    return qint16(rounded);
+}
+
+void fillTeacherBox(bx::forms::ComboBox &teachers)
+{
+    teachers.clear();
+    teachers.addItem(QString(), 0);   // no teacher
+    const auto rows = Main_Database->openRecordset(QStringLiteral("SELECT Teacher_id, Teacher_NickName FROM Teachers ")
+                                                       + QStringLiteral(" ORDER BY Teacher_NickName ;"),
+                                                   bx::engine::RecordsetType::Snapshot, bx::engine::option::ForwardOnly);
+    for (; !rows->eof(); rows->moveNext()) {
+        const QString nickname = rows->value(QStringLiteral("Teacher_NickName")).toString();
+        if (!nickname.isEmpty())
+            teachers.addItem(nickname, rows->value(QStringLiteral("Teacher_id")).toLongLong());
+    }
+    rows->close();
 }
 
 } // namespace bx::records

@@ -1,11 +1,15 @@
 #pragma once
 #include "shell/ErrorReport.h"
 
+#include "engine/sql/Values.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <exception>
+#include <optional>
 
 namespace bx::forms {
+class ComboBox;
 class Control;
 class Screen;
 }
@@ -67,5 +71,16 @@ void showScreen(const QString &name);   // nothing while the program shuts down
 // The program's numeric test on typed text (digits with an optional sign,
 // point and exponent, in the C or the system's notation; blanks around it allowed).
 bool isNumericText(const QString &text);
+// A typed number as that test reads it, or nothing.
+std::optional<double> typedNumber(const QString &text);
+// A typed number as a currency amount, or nothing when it is none or out of range.
+std::optional<bx::Currency> typedCurrency(const QString &text);
+// A typed number as a 16-bit whole number (a half rounded to the even one), or nothing.
+std::optional<qint16> typedWhole16(const QString &text);
+
+// Refills a teacher box: a blank entry (no teacher, item data 0), then every
+// teacher with a teaching name, in teaching-name order. Throws the engine's
+// error; the screen reports it as its own.
+void fillTeacherBox(bx::forms::ComboBox &teachers);
 
 } // namespace bx::records

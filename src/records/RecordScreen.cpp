@@ -35,6 +35,8 @@ NavigatorTexts navigatorTexts(const RecordScreenValues &values)
     texts.choosingWhileEditing = QString::fromUtf8(values.choosingWhileEditing);
     texts.moduleCode = QString::fromUtf8(values.moduleCode);
     texts.listModuleCode = QString::fromUtf8(values.listModuleCode);
+    if (values.nextWhere)
+        texts.nextWhere = QString::fromUtf8(values.nextWhere);
     return texts;
 }
 
@@ -313,6 +315,7 @@ void RecordScreen::cmd_Update()
         status().setText(success);
         m_data.requery();
         Setup_List();
+        rebuildOwnLists();
         // The record just stored, by its id: a namesake is never shown in its place.
         if (!m_data.findFirst(idColumn, id))
             Report_Error(0, QString::fromUtf8(m_values.notFoundAfterUpdate), MsgInformation,
@@ -353,7 +356,7 @@ void RecordScreen::cmd_Cancel_Click()
 // The id of the first row after the namesakes of the current one, in the
 // record source's order (which is the engine's text order): the row that
 // follows a deleted name. Invalid when the current row's name sorts last.
-QVariant RecordScreen::idFollowingNamesakes()
+QVariant RecordScreen::idAfterDeletion()
 {
     // Namesakes stand together in that order, and the typed find compares
     // names as the engine orders them (without regard to case).
@@ -386,7 +389,7 @@ void RecordScreen::cmd_Delete()
             return;
         }
         const qint32 id = m_data.value(QString::fromUtf8(m_values.idColumn)).toInt();
-        const QVariant following = idFollowingNamesakes();
+        const QVariant following = idAfterDeletion();
         // The rule and the row's deletion stand or fall together.
         const qint16 deleted = DB_Delete_With_Rule(m_values.deletionRule, id, [this] {
             beforeRowDeletion();
@@ -400,9 +403,8 @@ void RecordScreen::cmd_Delete()
 
         if (m_data.recordCount() == 0) {
             // The empty set, with no record shown: "&Add New" is the way on.
-            // The fields no box binds (a time, a day, a teacher) go too.
             m_data.updateControls();
-            Clear_screen();
+            showRecordExtras();
             showBox(text::kNoMoreRecords, MsgOk);
             names().clear();
             return;
@@ -410,6 +412,7 @@ void RecordScreen::cmd_Delete()
         m_data.moveNext();
         m_data.requery();
         Setup_List();
+        rebuildOwnLists();
         if (!following.isValid() || !m_data.findFirst(QString::fromUtf8(m_values.idColumn), following))
             m_data.moveFirst();
     } catch (const std::exception &e) {
@@ -444,16 +447,17 @@ void RecordScreen::mnu_Exit_Click()
 
 void RecordScreen::queryUnload(bool &, UnloadMode)
 {
+    const QString module = QString::fromUtf8(m_values.closingModuleCode ? m_values.closingModuleCode : m_values.listModuleCode);
     // A pending record is discarded with the rows (also when the program ends).
     try {
         m_data.close();
     } catch (const DbException &e) {
-        Report_Error(200000, text::kUnexpectedClosing, MsgInformation, QString::fromUtf8(m_values.listModuleCode),
+        Report_Error(200000, text::kUnexpectedClosing, MsgInformation, module,
                      QStringLiteral("Form_QueryUnload err = ") + QString::number(e.number()) + QStringLiteral(" - ")
                          + e.description());
     } catch (const std::exception &e) {
         const Pending_Error pending = pendingError(e);
-        Report_Error(200000, text::kUnexpectedClosing, MsgInformation, QString::fromUtf8(m_values.listModuleCode),
+        Report_Error(200000, text::kUnexpectedClosing, MsgInformation, module,
                      QStringLiteral("Form_QueryUnload err = ") + QString::number(pending.number) + QStringLiteral(" - ")
                          + pending.description);
     }

@@ -45,6 +45,8 @@ struct RecordScreenValues
     const char *repositionModuleCode;   // the reposition handler's reports (usually the module code)
     qint32 helpContext;
     bool closeAfterExitFailure;         // "E&xit" closes the screen even after a reported failure
+    const char *closingModuleCode = nullptr;   // closing, when it differs from the list's
+    const char *nextWhere = nullptr;           // the "&Next" button's where text, when not "cmd_Next_Click"
 };
 
 // The record-screen pattern for a screen that keeps one table through one
@@ -102,13 +104,21 @@ protected:
     virtual bool fieldChanged(forms::Control &field) const;
     // Right after Glob_Setup_Form, before the binding (a screen's own set-up).
     virtual void loadOwnControls() {}
-    // Called by the reposition event when a row is shown while browsing, after the names list.
+    // Called by the reposition event when a row is shown while browsing, after
+    // the names list, and when a deletion leaves no row to show.
     virtual void showRecordExtras() {}
     // Called by "&Update" after the boxes are written into the pending row
     // and before it is stored: the columns that no box is bound to.
     virtual void storeUnboundValues() {}
     // Called inside the deletion's transaction, right before the row goes.
     virtual void beforeRowDeletion() {}
+    // Called by "&Update" and "&Delete" right after they rebuild the names
+    // list (a screen's own lists that follow the stored rows).
+    virtual void rebuildOwnLists() {}
+    // The id of the row to show after the current one is deleted; invalid for
+    // the first row. By default the row that follows the current one's
+    // namesakes in the record source's (name) order.
+    virtual QVariant idAfterDeletion();
 
     // The pattern's buttons and menus.
     void cmd_Add_Click();
@@ -128,7 +138,6 @@ protected:
 
 private:
     void data_Reposition();
-    QVariant idFollowingNamesakes();
 
     const RecordScreenValues &m_values;
     std::vector<RecordField> m_fieldTable;

@@ -1,6 +1,14 @@
 #include "shell/Globals.h"
 
+#include "forms/MessageBox.h"
+
 namespace bx {
+
+int showBox(const QString &text, int style)
+{
+    Msg_Reply = qint16(bx::forms::messageBox(text, style, App_Title));
+    return Msg_Reply;
+}
 
 QString trimBlanks(const QString &text)
 {

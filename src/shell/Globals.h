@@ -121,6 +121,11 @@ extern QString Log_File_Path;
 // Answer of the most recent message box: OK 1, Yes 6, No 7.
 extern qint16 Msg_Reply;
 
+namespace bx {
+// A message box titled App_Title; its answer is left in Msg_Reply and returned.
+int showBox(const QString &text, int style);
+} // namespace bx
+
 // The one current selection of the run and the invoice / money-received hand-over.
 struct Selection_Criteria_Record
 {

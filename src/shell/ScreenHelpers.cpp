@@ -7,6 +7,7 @@
 #include "shell/ErrorReport.h"
 #include "shell/Globals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -80,6 +81,14 @@ void Glob_Setup_Form(bx::forms::Screen &form, qint16 keepPictures, quint32 &colo
     Glob_Set_Back_Colour(form, colour);
 }
 
+Display_Scale_Factors Glob_Display_Scale()
+{
+    const QSize display = bx::forms::Screen::displaySizeTwips();
+    if (display.height() <= kDesignHeight)
+        return {};
+    return {float(display.height()) / float(kDesignHeight), float(display.width()) / float(kDesignWidth)};
+}
+
 void Glob_Scale_Form(bx::forms::Screen &form, qint16 keepPictures)
 {
     // The flag concerns picture boxes and images only, which no screen of ours has.
@@ -87,13 +96,22 @@ void Glob_Scale_Form(bx::forms::Screen &form, qint16 keepPictures)
     const QSize display = bx::forms::Screen::displaySizeTwips();
     Screen_Scale.Vertical = 1;
     Screen_Scale.Horizontal = 1;
+    QRect place = form.twipsGeometry();
     if (display.height() > kDesignHeight) {
-        Screen_Scale.Vertical = float(display.height()) / float(kDesignHeight);
-        Screen_Scale.Horizontal = float(display.width()) / float(kDesignWidth);
+        const Display_Scale_Factors factors = Glob_Display_Scale();
+        Screen_Scale.Vertical = factors.Vertical;
+        Screen_Scale.Horizontal = factors.Horizontal;
+        // A screen designed larger than the design display would grow past the
+        // real one, its right or lower controls out of reach: it grows only
+        // as far as the display (never shrinks below its design size).
+        const auto fit = [](float factor, int displayTwips, int formTwips) {
+            return formTwips > 0 ? std::max(1.0f, std::min(factor, float(displayTwips) / float(formTwips))) : factor;
+        };
+        Screen_Scale.Vertical = fit(Screen_Scale.Vertical, display.height(), place.height());
+        Screen_Scale.Horizontal = fit(Screen_Scale.Horizontal, display.width(), place.width());
     }
     const auto unscaled = [](float factor) { return factor >= 0.999f && factor <= 1.001f; };
 
-    QRect place = form.twipsGeometry();
     if (!(unscaled(Screen_Scale.Vertical) && unscaled(Screen_Scale.Horizontal))) {
         place = QRect(0, 0, scaled(place.width(), Screen_Scale.Horizontal),
                       scaled(place.height(), Screen_Scale.Vertical) - 10);

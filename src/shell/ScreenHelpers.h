@@ -31,6 +31,15 @@ inline constexpr quint32 kFormBackColour = 0x02C0FFC0;
 // Glob_Set_Back_Colour. Every caller passes -1 and Form_Back_Colour.
 void Glob_Setup_Form(bx::forms::Screen &form, qint16 keepPictures, quint32 &colour);
 
+// The factors by which the design's 640 x 480 display grows to the real one:
+// both 1 on a display no taller than 7200 twips.
+struct Display_Scale_Factors
+{
+    float Vertical = 1;
+    float Horizontal = 1;
+};
+Display_Scale_Factors Glob_Display_Scale();
+
 // Scales a screen designed for 640 x 480 to a display taller than 7200 twips
 // (its controls by kind; fonts stay) and centres it on the display.
 void Glob_Scale_Form(bx::forms::Screen &form, qint16 keepPictures);

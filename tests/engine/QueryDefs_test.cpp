@@ -45,6 +45,26 @@ TEST_F(QueryDefsTest, ParametersAreSetByNameAndConvertedToTheirDeclaredTypes)
     EXPECT_EQ(pupils->value("Pupil_Fee").value<Currency>(), Currency::fromUnits(123457));
 }
 
+TEST_F(QueryDefsTest, ATemporaryDefinitionRunsWithBoundValuesAndIsNeverStored)
+{
+    QueryDef insert = db->temporaryQueryDef("PARAMETERS p0 LONG, p1 LONG; "
+                                            "UPDATE Pupils SET Pupil_Fee = 5 WHERE Pupil_Family_Id IN (p0, p1)");
+    insert.setParameter("p0", 1);
+    // A value, never SQL text.
+    EXPECT_EQ(errorNumberOf([&] { insert.setParameter("p1", "2 OR 1=1"); }), err::TypeMismatch);
+    insert.setParameter("p1", 2);
+    insert.execute(160);
+    EXPECT_EQ(insert.recordsAffected(), 3);
+
+    QueryDef select = db->temporaryQueryDef("PARAMETERS p_Family LONG; "
+                                            "SELECT Pupil_Fee FROM Pupils WHERE Pupil_Family_Id = p_Family");
+    select.setParameter("p_Family", 2);
+    auto rows = select.openRecordset(RecordsetType::Snapshot);
+    ASSERT_FALSE(rows->eof());
+    EXPECT_EQ(rows->value("Pupil_Fee").value<Currency>(), Currency::fromUnits(50000));
+    EXPECT_TRUE(db->queryDefNames().isEmpty());
+}
+
 TEST_F(QueryDefsTest, ATextThatDoesNotConvertIs3464AndAnUnknownNameIs3265)
 {
     db->createQueryDef("Qry_Pupils_Of", "PARAMETERS p_Family_id LONG, p_Born DATETIME; "

@@ -44,6 +44,25 @@ TEST_F(EventsTest, LeavingAFieldRunsOnceAfterTheMoveAndOnlyInsideTheScreen)
     EXPECT_EQ(entry.log.focus(), QStringList({"got txt_Second"}));
 }
 
+// Tab into a field selects its text, so typing replaces it. A field filled by
+// the leaving of the one before (a default end date from a start date) is
+// selected too, as the platform's Tab selected it after that leaving had run;
+// a field the user clicked into, or has typed in, keeps its caret.
+TEST_F(EventsTest, AFieldFilledByTheLeavingBeforeItIsSelectedWhenTabbedInto)
+{
+    entry.onLostFocus("txt_Second", [&] { entry.textBox("txt_Third")->setText("28 Jul 2025"); });
+    driver.type(entry, "txt_Second", "21 Apr 2025");
+    driver.leave(entry, "txt_Second");
+    driver.type(entry, "txt_Third", "18 Jul 2025");
+    EXPECT_EQ(entry.textBox("txt_Third")->text(), "18 Jul 2025");
+
+    // Clicked into: the caret stays at the end of the text.
+    driver.focus(entry, "txt_Second");
+    driver.focus(entry, "txt_Third");
+    driver.type(entry, "txt_Third", "!");
+    EXPECT_EQ(entry.textBox("txt_Third")->text(), "28 Jul 2025!");
+}
+
 TEST_F(EventsTest, FocusHandlersNeverRunInsideOneAnother)
 {
     int depth = 0, deepest = 0;

@@ -90,12 +90,23 @@ TEST_F(ScreenHelpersTest, LargerDisplayScalesEachKindOfControl)
               QRect(QPoint(125, 250), QPoint(1251, 376)));
 }
 
-TEST_F(ScreenHelpersTest, ScreenLargerThanTheDisplayGoesToTheTopLeft)
+// A screen designed larger than 640 x 480 grows only as far as the display, in
+// each direction, so that none of its controls is out of reach.
+TEST_F(ScreenHelpersTest, ScreenLargerThanTheDesignGrowsOnlyToTheDisplayAtItsTopLeft)
 {
     screen.setTwipsGeometry(QRect(0, 0, 9600, 7300));
     Screen::setDisplaySizeTwips(QSize(12000, 9000));
     Glob_Scale_Form(screen, -1);
-    EXPECT_EQ(screen.twipsGeometry(), QRect(0, 0, 12000, 9115));
+    EXPECT_EQ(screen.twipsGeometry(), QRect(0, 0, 12000, 8990));
+
+    // The invoices screen (11640 x 7680) on 1280 x 1024.
+    screen.setTwipsGeometry(QRect(0, 0, 11640, 7680));
+    Screen::setDisplaySizeTwips(QSize(19200, 15360));
+    Glob_Scale_Form(screen, -1);
+    EXPECT_LE(screen.twipsGeometry().right(), 19200);
+    EXPECT_LE(screen.twipsGeometry().bottom(), 15360);
+    EXPECT_GE(screen.twipsGeometry().width(), 19190);
+    EXPECT_FLOAT_EQ(Screen_Scale.Vertical, 2.0f);
 }
 
 TEST_F(ScreenHelpersTest, SearchFindsTheFirstEntryCarryingTheId)

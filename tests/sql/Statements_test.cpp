@@ -497,3 +497,38 @@ TEST_F(Statements, TopKeepsEveryRowEqualToTheLastInTheOrder)
               (QList<QVariantList>{{"Cy"}, {"bob"}}));
     EXPECT_EQ(dialectRows("SELECT TOP 2 Pupil_FirstName FROM Pupils").size(), 2);   // no order: the first rows
 }
+
+// Long generated statements: screens and reports build criteria of many terms.
+TEST_F(Statements, LongChainsAndListsTranslateAndRun)
+{
+    seedRecords();
+    const auto joined = [](int n, const QString &pattern, const QString &separator) {
+        QStringList terms;
+        for (int i = 0; i < n; ++i)
+            terms << pattern.arg(i);
+        return terms.join(separator);
+    };
+    for (int n : {90, 1000, 10000})
+        EXPECT_EQ(dialectRows("SELECT Family_id FROM Families WHERE "
+                              + joined(n, QStringLiteral("Family_id = %1"), QStringLiteral(" OR ")))
+                      .size(),
+                  2)
+            << n;
+    EXPECT_EQ(dialectRows("SELECT Family_id FROM Families WHERE Family_id > 0 AND "
+                          + joined(2000, QStringLiteral("Family_id <> %1"), QStringLiteral(" AND ")))
+                  .size(),
+              0);
+    EXPECT_EQ(db.value("SELECT " + joined(94, QStringLiteral("%1"), QStringLiteral(" + ")) + " AS x"), 93 * 94 / 2);
+    EXPECT_EQ(db.value("SELECT 1000 - " + joined(94, QStringLiteral("%1"), QStringLiteral(" - ")) + " AS x"),
+              1000 - 93 * 94 / 2);
+    EXPECT_EQ(db.value("SELECT " + joined(200, QStringLiteral("\"%1\""), QStringLiteral(" & ")) + " AS x").toString(),
+              joined(200, QStringLiteral("%1"), QString()));
+    EXPECT_TRUE(db.value("SELECT Null & Null & Null AS x").isNull());
+    const QString ids = joined(100000, QStringLiteral("%1"), QStringLiteral(", "));
+    EXPECT_EQ(dialectRows("SELECT Family_id FROM Families WHERE Family_id IN (" + ids + ")").size(), 2);
+    EXPECT_EQ(dialectRows("SELECT Family_id FROM Families WHERE Family_id NOT IN (" + ids + ")").size(), 0);
+    EXPECT_EQ(dialectRows("SELECT Family_id FROM Families WHERE Family_Name IN ("
+                          + joined(600, QStringLiteral("\"x%1\""), QStringLiteral(", ")) + ", \"SMITH\")")
+                  .size(),
+              1);   // text compares without regard to case
+}

@@ -1,12 +1,14 @@
 // Every screen's access keys (Alt and a letter or digit) run one thing each:
 // a key that a menu-bar entry and a control both carry goes to the menu
 // entry, never to both by turns. Walks the main menu and every screen that
-// the screen loaders know, so a screen written later is walked too.
+// start-up registers, so a screen written later is walked too.
 #include "StartupTestSupport.h"
 
 #include "database/DatabaseServices.h"
 #include "engine/Workspace.h"
+#include "shell/ScreenLoaders.h"
 #include "shell/startup/MainMenu.h"
+#include "shell/startup/OtherScreens.h"
 #include "support/SchoolDatabase.h"
 
 #include <QAbstractButton>
@@ -148,8 +150,9 @@ TEST_F(AccessKeysTest, EveryScreensAccessKeysRunOneThingEach)
     Screen &mainMenu = Screens::get<frm_Main_Menu>();
     mainMenu.setVisible(true);
     walk(mainMenu);
-    for (const QString &name : bx::startup::screenNames()) {
-        Screen *screen = bx::startup::loadScreen(name);
+    bx::startup::registerProgramScreens();
+    for (const QString &name : bx::screens::registeredScreens()) {
+        Screen *screen = bx::screens::loadScreen(name);
         if (!screen)
             continue;   // not written yet
         Screens::show(*screen);

@@ -256,7 +256,7 @@ TEST_F(MainMenuTest, ScreensNotInTheProgramYetAreLeftAlone)
                              "frm_Invoices", "frm_Auto_Invoice", "frm_Change_Defaults", "frm_DBChange",
                              "frm_DBControl", "frm_db_stats"};
     for (const char *name : screens)
-        bx::startup::setScreenLoader(QString::fromLatin1(name), [] { return nullptr; });
+        bx::screens::setStandIn(QString::fromLatin1(name), [] { return nullptr; });
     frm_Main_Menu &main = showMenu();
     for (const char *button : {"cmd_Pupils", "cmd_Families", "cmd_Import", "cmd_Teachers", "cmd_Courses",
                                "cmd_Reg_Course", "cmd_Dates", "cmd_Exam", "cmd_Exam_Register", "cmd_Exam_Times",
@@ -270,7 +270,7 @@ TEST_F(MainMenuTest, ScreensNotInTheProgramYetAreLeftAlone)
     }
     EXPECT_TRUE(driver.messages().boxes().empty());
     for (const char *name : screens)
-        bx::startup::setScreenLoader(QString::fromLatin1(name), nullptr);
+        bx::screens::setStandIn(QString::fromLatin1(name), nullptr);
 }
 
 // "&View Log" and "Register for Acti&vities" share Alt+V: the menu entry has it.

@@ -8,6 +8,7 @@
 #include "platform/SystemChecks.h"
 #include "shell/Globals.h"
 #include "shell/ScreenHelpers.h"
+#include "shell/ScreenLoaders.h"
 #include "shell/startup/OtherScreens.h"
 #include "support/TestSupport.h"
 
@@ -44,7 +45,7 @@ public:
     static void standIn()
     {
         reset();
-        bx::startup::setScreenLoader(QString::fromLatin1(Name),
+        bx::screens::setStandIn(QString::fromLatin1(Name),
                                      [] { return &bx::forms::Screens::get<StandIn>(); });
     }
 
@@ -108,6 +109,8 @@ protected:
         bx::platform::setPaletteTest([] { return false; });
         // Screens as designed: a 640 x 480 display leaves them unscaled.
         bx::forms::Screen::setDisplaySizeTwips(QSize(9600, 7200));
+        // The main menu opens the program's screens, as after start-up.
+        bx::startup::registerProgramScreens();
         resetGlobals();
     }
     void TearDown() override
@@ -115,7 +118,7 @@ protected:
         bx::platform::helpEngine().call(nullptr, QString(), bx::platform::HelpEngine::Quit, 0);
         for (const char *name : {"frm_DBChange", "frm_DBControl", "frm_Family", "frm_Report_Params",
                                  "frm_Invoices", "frm_Receipts", "frm_ExamRegister", "frm_Pupil"})
-            bx::startup::setScreenLoader(QString::fromLatin1(name), nullptr);
+            bx::screens::setStandIn(QString::fromLatin1(name), nullptr);
         bx::platform::setSettingsFileName(QString());
         bx::platform::setApplicationFolder(QString());
         bx::platform::setPaletteTest(nullptr);

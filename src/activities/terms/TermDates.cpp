@@ -14,6 +14,7 @@
 #include "shell/ErrorReport.h"
 #include "shell/Globals.h"
 #include "shell/ScreenHelpers.h"
+#include "shell/ScreenLoaders.h"
 
 #include <QLocale>
 #include <cmath>
@@ -21,6 +22,7 @@
 
 using namespace bx::forms;
 using namespace bx::terms;
+using bx::showBox;
 namespace option = bx::engine::option;
 using bx::engine::RecordsetType;
 
@@ -114,12 +116,6 @@ const MenuSpec kMenus[] = {
     {.name = "mnu_Help", .caption = "&Help"},
 };
 
-int showBox(const QString &text, int style)
-{
-    Msg_Reply = qint16(messageBox(text, style, App_Title));
-    return Msg_Reply;
-}
-
 // The locale's short date with a four-digit year: a two-digit one is left to
 // the dialect's conversion, which puts 00-29 in this century.
 QString shortDateFormat()
@@ -164,16 +160,6 @@ QList<QDate> storedHolidays(const QDate &start, const QDate &end)
         holidays << dateOf(rows->value(QStringLiteral("Day_Off")));
     rows->close();
     return holidays;
-}
-
-void showScreenNamed(const QString &name, bool show)
-{
-    if (show && Screens::shuttingDown())
-        return;
-    for (Screen *screen : Screens::loadedScreens()) {
-        if (screen->name() == name)
-            show ? Screens::show(*screen) : Screens::hide(*screen);
-    }
 }
 
 } // namespace
@@ -353,7 +339,7 @@ void frm_Dates::load()
 
 void frm_Dates::activate()
 {
-    showScreenNamed(QStringLiteral("frm_Main_Menu"), false);
+    bx::screens::hideScreen(QStringLiteral("frm_Main_Menu"));
     Fill_Term_List();
     read_from_db(true);
 }
@@ -783,4 +769,4 @@ void frm_Dates::queryUnload(bool &, UnloadMode)
     }
 }
 
-void frm_Dates::unload(bool &) { showScreenNamed(QStringLiteral("frm_Main_Menu"), true); }
+void frm_Dates::unload(bool &) { bx::screens::showScreen(QStringLiteral("frm_Main_Menu")); }

@@ -28,6 +28,7 @@ qint16 On_Error_Continue = 0;
 using bx::kFalse16;
 using bx::kTrue16;
 using namespace bx::scripts;
+using bx::showBox;
 
 namespace {
 
@@ -45,12 +46,6 @@ int s_runLevel = 0;
 bool runTransactionLost()
 {
     return s_runLevel > 0 && Main_Workspace->transactionLevel() < s_runLevel;
-}
-
-int showBox(const QString &text, int style)
-{
-    Msg_Reply = qint16(bx::forms::messageBox(text, style, App_Title));
-    return Msg_Reply;
 }
 
 bx::engine::Database &mainDatabase()

@@ -20,6 +20,7 @@ using namespace bx::dataops;
 using bx::kFalse16;
 using bx::kTrue16;
 using bx::engine::ScopedTransaction;
+using bx::showBox;
 
 namespace {
 

@@ -62,12 +62,6 @@ QString dateLiteral(const QDate &date)
     return QString::asprintf("#%02d/%02d/%04d#", date.month(), date.day(), date.year());
 }
 
-int showBox(const QString &text, int style)
-{
-    Msg_Reply = qint16(forms::messageBox(text, style, App_Title));
-    return Msg_Reply;
-}
-
 bool askYesNo(const QString &text)
 {
     return showBox(text, forms::MsgQuestionYesNo) == forms::ReplyYes;

@@ -41,8 +41,6 @@ void rollBackQuietly(std::optional<engine::ScopedTransaction> &transaction);
 // A date as the dialect's fixed literal, "#mm/dd/yyyy#", whatever the locale.
 QString dateLiteral(const QDate &date);
 
-// A box titled App_Title; the answer is left in Msg_Reply and returned.
-int showBox(const QString &text, int style);
 // A Yes/No question with the question icon; true on Yes.
 bool askYesNo(const QString &text);
 

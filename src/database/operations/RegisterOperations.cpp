@@ -17,6 +17,7 @@
 using namespace bx::dataops;
 using bx::kFalse16;
 using bx::kTrue16;
+using bx::showBox;
 namespace option = bx::engine::option;
 
 namespace {

@@ -16,6 +16,7 @@
 
 using namespace bx::forms;
 using namespace bx::dbscreens;
+using bx::showBox;
 
 namespace {
 
@@ -56,12 +57,6 @@ const MenuSpec kMenus[] = {
 };
 
 constexpr qint32 kHelpContext = 1020;
-
-int showMessage(const QString &text, int style)
-{
-    Msg_Reply = qint16(messageBox(text, style, App_Title));
-    return Msg_Reply;
-}
 
 } // namespace
 
@@ -107,7 +102,7 @@ QString frm_DBChange::New_Name() const
 
 bool frm_DBChange::Confirm_Deletion(const QString &path)
 {
-    return showMessage(QStringLiteral("THINK !! \r\nDo you need the information in ") + path, MsgQuestionYesNo)
+    return showBox(QStringLiteral("THINK !! \r\nDo you need the information in ") + path, MsgQuestionYesNo)
         == ReplyNo;
 }
 
@@ -142,7 +137,7 @@ void frm_DBChange::cmd_CreateDB_Click()
 void frm_DBChange::cmd_copy_Click()
 {
     if (!button("cmd_Exit_Current")->enabled()) {
-        showMessage(QStringLiteral("There is no current database to compress."), MsgInformation);
+        showBox(QStringLiteral("There is no current database to compress."), MsgInformation);
         return;
     }
     TextBox &box = *textBox("txt_New_DB_Name");
@@ -155,7 +150,7 @@ void frm_DBChange::cmd_copy_Click()
     // A failed copy leaves nothing behind of its own and touches no other file.
     Pending_Error failure;
     if (compactDatabaseFile(Current_Name(), New_Name(), &failure)) {
-        showMessage(QStringLiteral("Successfully completed the copy and compress"), MsgInformation);
+        showBox(QStringLiteral("Successfully completed the copy and compress"), MsgInformation);
         button("cmd_Update")->setEnabled(true);
     } else {
         Report_Error(0, QStringLiteral("Error while copying database.\r\nThe new database will be destroyed."),
@@ -169,11 +164,11 @@ void frm_DBChange::cmd_Delete_Current_DB_Click()
 {
     const QString current = Current_Name();
     if (current.isEmpty()) {
-        showMessage(QStringLiteral("Enter a Current database name and try again."), MsgInformation);
+        showBox(QStringLiteral("Enter a Current database name and try again."), MsgInformation);
         return;
     }
     if (!Confirm_Deletion(current)) {
-        showMessage(QStringLiteral("Deletion cancelled"), MsgInformation);
+        showBox(QStringLiteral("Deletion cancelled"), MsgInformation);
         return;
     }
     DB_Close_Database();
@@ -188,7 +183,7 @@ void frm_DBChange::cmd_delete_new_DB_Click()
     TextBox &box = *textBox("txt_New_DB_Name");
     const QString name = New_Name();
     if (name.isEmpty()) {
-        showMessage(QStringLiteral("Enter a new database name and try again."), MsgInformation);
+        showBox(QStringLiteral("Enter a new database name and try again."), MsgInformation);
         box.setFocus();
         return;
     }
@@ -197,13 +192,13 @@ void frm_DBChange::cmd_delete_new_DB_Click()
     const bool current = name == Current_Name() || bx::database::sameDatabaseFile(name, Current_Name())
         || bx::database::sameDatabaseFile(name, Database_Path) || (Main_Workspace && Main_Workspace->database(name));
     if (current) {
-        showMessage(QStringLiteral("This is the current database.") + QStringLiteral("Use the Delete Current button to try again."),
+        showBox(QStringLiteral("This is the current database.") + QStringLiteral("Use the Delete Current button to try again."),
                     MsgInformation);
         box.setFocus();
         return;
     }
     if (!Confirm_Deletion(name)) {
-        showMessage(QStringLiteral("Deletion cancelled"), MsgInformation);
+        showBox(QStringLiteral("Deletion cancelled"), MsgInformation);
         return;
     }
     if (deleteDatabaseFile(name)) {
@@ -221,12 +216,12 @@ void frm_DBChange::cmd_Exit_Current_Click()
             Screens::unload(*this);
             return;
         }
-        showMessage(QStringLiteral("Cannot open the current database.\r\n")
+        showBox(QStringLiteral("Cannot open the current database.\r\n")
                         + QStringLiteral("Choose or create a new database and use the Exit using New button."),
                     MsgInformation);
         return;
     }
-    if (showMessage(QStringLiteral("Cannot have a blank database.\r\nDo you still wish to exit?"), MsgQuestionYesNo)
+    if (showBox(QStringLiteral("Cannot have a blank database.\r\nDo you still wish to exit?"), MsgQuestionYesNo)
         == ReplyYes)
         Screens::unload(*this);
 }
@@ -242,7 +237,7 @@ void frm_DBChange::cmd_Update_Click()
     if (openDatabaseFile(name)) {
         if (!Save_Default_Database(name)) {
             Default_Values.Default_Database = name;
-            showMessage(QStringLiteral("The database name used at startup could not be changed.")
+            showBox(QStringLiteral("The database name used at startup could not be changed.")
                             + QStringLiteral("so the change will only affect this session"),
                         MsgOk);
         }
@@ -251,7 +246,7 @@ void frm_DBChange::cmd_Update_Click()
         return;
     }
     box.setFocus();
-    showMessage(QStringLiteral("Couldn't open this file as a database."), MsgInformation);
+    showBox(QStringLiteral("Couldn't open this file as a database."), MsgInformation);
     setHourglass(false);
 }
 
@@ -260,7 +255,7 @@ void frm_DBChange::mnu_Exit_Click()
     const QString question =
         QStringLiteral("This exit should only be used when you cannot create a database or use the current database. ")
         + QStringLiteral("\r\nDo you wish to quit from ") + bx::platform::appInfo().title;
-    if (showMessage(question, MsgQuestionYesNo) != ReplyYes)
+    if (showBox(question, MsgQuestionYesNo) != ReplyYes)
         return;
     // The open database, if any, is left to the shutdown to close.
     Database_Path.clear();

@@ -36,6 +36,17 @@ void namedSources(const Expr &e, std::set<int> &sources)
         namedSources(*arg, sources);
 }
 
+// + of numbers (or dates), or -: the arithmetic that a flat chain writes.
+bool isNumberSum(const Expr &e)
+{
+    if (e.kind != ExprKind::Binary)
+        return false;
+    if (e.op == u"-")
+        return true;
+    const auto number = [](DataType t) { return types::isNumeric(t) || t == DataType::DateTime; };
+    return e.op == u"+" && number(e.args[0]->type) && number(e.args[1]->type);
+}
+
 bool isPlainColumn(const Expr &e)
 {
     return e.kind == ExprKind::Name && e.resolution == Resolution::Column;
@@ -563,39 +574,57 @@ QString Emitter::binary(const Expr &e, bool *predicate)
             left = left->args[0].get();
         }
         operands.push_back(left);
-        QString sql = QStringLiteral("bx_concat(");
+        // Each operand travels with its kind; SQLite takes at most 127
+        // arguments a call, so a long chain is joined in parts, and parts of parts.
+        QStringList pieces;
         for (size_t i = operands.size(); i-- > 0;) {
             const Expr &operand = *operands[i];
-            sql += value(operand);
-            if (operand.type == DataType::DateTime)
-                sql += QStringLiteral(", 'd'");
-            else if (!types::isTextual(operand.type))
-                sql += QStringLiteral(", ''");
-            else
-                sql += QStringLiteral(", 't'");
-            if (i > 0)
-                sql += QStringLiteral(", ");
+            const char *kind = operand.type == DataType::DateTime ? ", 'd'"
+                : types::isTextual(operand.type)                   ? ", 't'"
+                                                                   : ", ''";
+            pieces << value(operand) + QLatin1String(kind);
         }
-        return sql + u')';
+        constexpr qsizetype kOperandsPerCall = 60;
+        do {
+            QStringList joined;
+            for (qsizetype at = 0; at < pieces.size(); at += kOperandsPerCall)
+                joined << QStringLiteral("bx_concat(") + pieces.mid(at, kOperandsPerCall).join(QStringLiteral(", ")) + u')';
+            if (joined.size() == 1)
+                return joined.front();
+            pieces.clear();
+            for (const QString &part : joined)
+                pieces << part + QStringLiteral(", 't'");
+        } while (true);
     }
-    const QString left = value(l);
-    const QString right = value(r);
     // Money stays exact to 1/10,000: a result of money is rounded there, so
     // that it compares, sums and stores as the exact amount it stands for.
     const auto exact = [&](const QString &sql) {
         return e.type == DataType::Currency ? QStringLiteral("bx_curround") + sql : sql;
     };
+    if (isNumberSum(e)) {
+        // a + b - c + ...: written flat, as SQLite nests parentheses only so deep.
+        // A link of another type (money inside a sum of reals) is a term of
+        // its own, rounded where it ends.
+        std::vector<const Expr *> terms;
+        const Expr *left = &e;
+        while (isNumberSum(*left) && left->type == e.type) {
+            terms.push_back(left);
+            left = left->args[0].get();
+        }
+        QString sql = u'(' + value(*left);
+        for (size_t i = terms.size(); i-- > 0;)
+            sql += u' ' + terms[i]->op + u' ' + value(*terms[i]->args[1]);
+        return exact(sql + u')');
+    }
+    const QString left = value(l);
+    const QString right = value(r);
     if (op == u"+") {
-        const bool numbers = (types::isNumeric(l.type) || l.type == DataType::DateTime)
-            && (types::isNumeric(r.type) || r.type == DataType::DateTime);
-        if (numbers)
-            return exact(u'(' + left + QStringLiteral(" + ") + right + u')');
         if (types::isTextual(l.type) && types::isTextual(r.type))
             return u'(' + left + QStringLiteral(" || ") + right + u')';
         return QStringLiteral("bx_add(") + left + QStringLiteral(", ") + right + u')';
     }
-    if (op == u"-" || op == u"*")
-        return exact(u'(' + left + u' ' + op + u' ' + right + u')');
+    if (op == u"*")
+        return exact(u'(' + left + QStringLiteral(" * ") + right + u')');
     static const QHash<QString, QString> functions = {
         {QStringLiteral("/"), QStringLiteral("bx_div(")},
         {QStringLiteral("\\"), QStringLiteral("bx_intdiv(")},

@@ -738,20 +738,34 @@ ExprPtr Parser::finish(ExprPtr e)
     return e;
 }
 
+// A run of ORs (or of ANDs) is built as a balanced tree: the operators are
+// associative, and a generated criterion of thousands of terms then nests
+// only as deep as the logarithm of their number.
+ExprPtr Parser::balanced(const QString &op, std::vector<ExprPtr> &terms, size_t first, size_t count)
+{
+    if (count == 1)
+        return std::move(terms[first]);
+    const size_t half = count / 2;
+    ExprPtr left = balanced(op, terms, first, half);
+    return makeBinary(op, std::move(left), balanced(op, terms, first + half, count - half));
+}
+
 ExprPtr Parser::parseOr()
 {
-    ExprPtr left = parseAnd();
+    std::vector<ExprPtr> terms;
+    terms.push_back(parseAnd());
     while (acceptKeyword("OR"))
-        left = makeBinary(QStringLiteral("OR"), std::move(left), parseAnd());
-    return left;
+        terms.push_back(parseAnd());
+    return balanced(QStringLiteral("OR"), terms, 0, terms.size());
 }
 
 ExprPtr Parser::parseAnd()
 {
-    ExprPtr left = parseNot();
+    std::vector<ExprPtr> terms;
+    terms.push_back(parseNot());
     while (acceptKeyword("AND"))
-        left = makeBinary(QStringLiteral("AND"), std::move(left), parseNot());
-    return left;
+        terms.push_back(parseNot());
+    return balanced(QStringLiteral("AND"), terms, 0, terms.size());
 }
 
 ExprPtr Parser::parseNot()

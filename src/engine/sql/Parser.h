@@ -67,6 +67,7 @@ private:
     ast::ExprPtr parsePrimary();
     ast::ExprPtr parseName();
     ast::ExprPtr makeBinary(const QString &op, ast::ExprPtr left, ast::ExprPtr right);
+    ast::ExprPtr balanced(const QString &op, std::vector<ast::ExprPtr> &terms, size_t first, size_t count);
     ast::ExprPtr finish(ast::ExprPtr e);
 
     QString m_text;

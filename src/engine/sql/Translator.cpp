@@ -70,6 +70,39 @@ const Source &deleteTarget(const Delete &del)
     return *target;
 }
 
+// The emitter numbers its placeholders ("?7") in the order it binds them,
+// which is not always the order they stand in the text. SQLite prepares
+// thousands of numbered placeholders in a time that grows with their square,
+// so the text gets plain "?" and the bindings the order of the text.
+QString inTextOrder(const QString &sql, std::vector<Binding> &bindings)
+{
+    std::vector<Binding> ordered;
+    ordered.reserve(bindings.size());
+    QString text;
+    text.reserve(sql.size());
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();   // a doubled quote closes and opens again
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'?' && i + 1 < sql.size() && sql.at(i + 1).isDigit()) {
+            qsizetype end = i + 1;
+            while (end < sql.size() && sql.at(end).isDigit())
+                ++end;
+            ordered.push_back(bindings.at(size_t(sql.mid(i + 1, end - i - 1).toLongLong() - 1)));
+            text += u'?';
+            i = end - 1;
+            continue;
+        }
+        text += c;
+    }
+    bindings = std::move(ordered);
+    return text;
+}
+
 } // namespace
 
 Translation translate(const QString &text, const Catalog &catalog)
@@ -122,8 +155,8 @@ Translation translate(const QString &text, const Catalog &catalog)
     default:
         break;
     }
-    t.statements << sql;
     t.bindings = std::move(emitter.bindings());
+    t.statements << inTextOrder(sql, t.bindings);
     return t;
 }
 

@@ -109,7 +109,7 @@ struct Translation
     // among them fails with a dialect error, see dialectError()); placeholders
     // only occur in DML/select.
     QStringList statements;
-    // Placeholders are numbered: bindings[i] is bound to "?<i+1>" of statements[0].
+    // Placeholders are plain "?": bindings[i] is bound to the (i+1)-th of statements[0].
     // Every Kind::Now binding of one statement gets the same value.
     std::vector<Binding> bindings;          // for statements[0]
     std::vector<Parameter> parameters;      // declared in PARAMETERS, in order (then those of

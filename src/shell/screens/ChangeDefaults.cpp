@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 using namespace bx::forms;
+using bx::showBox;
 
 namespace {
 
@@ -148,11 +149,6 @@ constexpr Row_Id kAllRows[] = {frm_Change_Defaults::Log_Row, frm_Change_Defaults
                                frm_Change_Defaults::Activity_Script_Row, frm_Change_Defaults::Costs_Script_Row};
 
 const Row &rowOf(Row_Id row) { return kRows[row]; }
-
-void showMessage(const QString &text, int style)
-{
-    Msg_Reply = qint16(messageBox(text, style, App_Title));
-}
 
 // The folder of a file, for the log file row's start: the file's folder parts.
 QString folderOf(const QString &path)
@@ -317,7 +313,7 @@ qint16 frm_Change_Defaults::Check_Script_Files()
             Box(file.row).setFocus();
             return bx::kFalse16;
         case 2:
-            showMessage(QString::fromLatin1(file.text) + errorText, MsgStop);
+            showBox(QString::fromLatin1(file.text) + errorText, MsgStop);
             return bx::kFalse16;
         default:
             break;
@@ -333,7 +329,7 @@ qint16 frm_Change_Defaults::Check_Directory(const QString &current, const QStrin
     if (folder == bx::trimBlanks(current))
         return bx::kTrue16;
     if (!QFileInfo(folder).isDir()) {
-        showMessage(QStringLiteral("This is not a valid directory."), MsgStop);
+        showBox(QStringLiteral("This is not a valid directory."), MsgStop);
         return bx::kFalse16;
     }
     return bx::kTrue16;
@@ -356,7 +352,7 @@ qint16 frm_Change_Defaults::Check_Log_File()
     if (logFile == bx::trimBlanks(Current(Log_Row).caption()) || m_createdLogFiles.contains(logFile))
         return bx::kTrue16;
     const auto refuse = [&box](const QString &message) {
-        showMessage(message, MsgStop);
+        showBox(message, MsgStop);
         box.setFocus();
         return bx::kFalse16;
     };
@@ -424,7 +420,7 @@ void frm_Change_Defaults::cmd_Accept_Click()
 void frm_Change_Defaults::cmd_Exit_Click()
 {
     if (Any_Row_Changed()) {
-        showMessage(QStringLiteral("There are unsaved changes.\r\nDo you still wish to Exit?"), MsgExclamationYesNo);
+        showBox(QStringLiteral("There are unsaved changes.\r\nDo you still wish to Exit?"), MsgExclamationYesNo);
         if (Msg_Reply != ReplyYes)
             return;
     }

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 using namespace bx::forms;
+using bx::showBox;
 
 namespace {
 
@@ -109,11 +110,6 @@ QString driveHolding(const DriveList &drives, const QString &path)
             best = root;
     }
     return best;
-}
-
-void showMessage(const QString &text, int style)
-{
-    Msg_Reply = qint16(messageBox(text, style, App_Title));
 }
 
 } // namespace
@@ -214,7 +210,7 @@ void frm_Select_File::lst_Drive_Change()
             return;
         }
         if (type != bx::platform::DriveRemovable) {
-            showMessage(QStringLiteral("You can only change drive to a removable disc drive, such as a floppy"), 0);
+            showBox(QStringLiteral("You can only change drive to a removable disc drive, such as a floppy"), 0);
             Set_Drive_Back();
             return;
         }
@@ -225,7 +221,7 @@ void frm_Select_File::lst_Drive_Change()
         return;
     QString error;
     if (!folders.setPath(drives.drive(), &error)) {
-        showMessage(QStringLiteral("Error changing drives - ") + error, 0);
+        showBox(QStringLiteral("Error changing drives - ") + error, 0);
         Set_Drive_Back();
     }
 }
@@ -245,7 +241,7 @@ void frm_Select_File::lst_Directory_Change()
         // The folder list reaches every volume from "/", so the drive asked
         // about is the one that holds the folder being opened.
         if (bx::platform::driveType(folders.path()) != bx::platform::DriveRemovable) {
-            showMessage(QStringLiteral("You can only change directory to a removable disc drive, such as a floppy"),
+            showBox(QStringLiteral("You can only change directory to a removable disc drive, such as a floppy"),
                         0);
             Set_Directory_Back();
             return;
@@ -253,7 +249,7 @@ void frm_Select_File::lst_Directory_Change()
     }
     QString error;
     if (!fileList("lst_File")->setPath(folders.path(), &error)) {
-        showMessage(QStringLiteral("Error changing directory - ") + error, 0);
+        showBox(QStringLiteral("Error changing directory - ") + error, 0);
         Set_Directory_Back();
         return;
     }
@@ -303,7 +299,7 @@ void frm_Select_File::cmd_Select_Click()
         break;
     case Mode::ExistingFile:
         if (files.listIndex() < 0) {
-            showMessage(QStringLiteral("Please select a file"), MsgInformation);
+            showBox(QStringLiteral("Please select a file"), MsgInformation);
             return;
         }
         File_Request.Chosen_Dir = files.path();
@@ -311,7 +307,7 @@ void frm_Select_File::cmd_Select_Click()
         break;
     case Mode::NewFile:
         if (bx::trimBlanks(newFile.text()).isEmpty()) {
-            showMessage(QStringLiteral("Please enter a new file"), MsgInformation);
+            showBox(QStringLiteral("Please enter a new file"), MsgInformation);
             return;
         }
         Add_Default_Extension();
@@ -384,7 +380,7 @@ qint16 frm_Select_File::Check_New_File()
     }
     switch (found) {
     case 1:
-        showMessage(QStringLiteral("The file ") + fullName + QStringLiteral(" already exists. Type another name."), 0);
+        showBox(QStringLiteral("The file ") + fullName + QStringLiteral(" already exists. Type another name."), 0);
         newFile.setFocus();
         return bx::kFalse16;
     case 2:

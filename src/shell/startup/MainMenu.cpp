@@ -5,15 +5,15 @@
 #include "shell/FileNames.h"
 #include "shell/Globals.h"
 #include "shell/ScreenHelpers.h"
+#include "shell/ScreenLoaders.h"
 #include "shell/Selection.h"
-#include "shell/startup/OtherScreens.h"
 #include "shell/startup/Startup.h"
 
 #include <QKeySequence>
 #include <QPushButton>
 
 using namespace bx::forms;
-using bx::startup::loadScreen;
+using bx::screens::loadScreen;
 
 namespace {
 

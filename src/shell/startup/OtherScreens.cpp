@@ -1,10 +1,21 @@
 #include "shell/startup/OtherScreens.h"
 
+#include "activities/registers/ExamRegisterScreen.h"
+#include "activities/registers/ExamScreen.h"
+#include "activities/registers/RegisterScreen.h"
+#include "activities/results/ExamTimes.h"
 #include "activities/terms/TermDates.h"
+#include "billing/invoices/InvoicesScreen.h"
+#include "billing/invoicing/AutoInvoice.h"
+#include "billing/invoicing/ReportParams.h"
+#include "billing/messages/StandardTextScreen.h"
+#include "billing/receipts/ReceiptsScreen.h"
+#include "billing/reports/screen/ReportsScreen.h"
 #include "database/screens/DBChange.h"
 #include "database/screens/DBControl.h"
 #include "database/screens/DbStats.h"
 #include "forms/Screens.h"
+#include "shell/ScreenLoaders.h"
 #include "records/CourseScreen.h"
 #include "records/FamilyScreen.h"
 #include "records/TeacherScreen.h"
@@ -13,8 +24,6 @@
 #include "shell/screens/About.h"
 #include "shell/screens/ChangeDefaults.h"
 #include "shell/screens/LogViewer.h"
-
-#include <QHash>
 
 namespace bx::startup {
 
@@ -26,71 +35,40 @@ bx::forms::Screen *load()
     return &bx::forms::Screens::get<T>();
 }
 
-// Every screen that start-up and the main menu open. A screen that is not
-// written yet has no loader: when it is, put load<its class> in its place
-// (and link its library into bx_startup).
-const QHash<QString, ScreenLoader> &programLoaders()
-{
-    static const QHash<QString, ScreenLoader> loaders{
-        // Application shell
-        {QStringLiteral("frm_auditlog"), load<frm_auditlog>},
-        {QStringLiteral("frm_About"), load<frm_About>},
-        {QStringLiteral("frm_Change_Defaults"), load<frm_Change_Defaults>},
-        // Database
-        {QStringLiteral("frm_DBChange"), load<frm_DBChange>},
-        {QStringLiteral("frm_DBControl"), load<frm_DBControl>},
-        {QStringLiteral("frm_db_stats"), load<frm_db_stats>},
-        // Pupils, families, teachers and courses
-        {QStringLiteral("frm_Pupil"), load<frm_Pupil>},
-        {QStringLiteral("frm_Family"), load<frm_Family>},
-        {QStringLiteral("frm_Pupil_Import"), load<frm_Pupil_Import>},
-        {QStringLiteral("frm_Teachers"), load<frm_Teachers>},
-        {QStringLiteral("frm_Courses"), load<frm_Courses>},
-        // Terms, registers and activities
-        {QStringLiteral("frm_Register"), nullptr},
-        {QStringLiteral("frm_Dates"), load<frm_Dates>},
-        {QStringLiteral("frm_Exam"), nullptr},
-        {QStringLiteral("frm_ExamRegister"), nullptr},
-        {QStringLiteral("frm_ExamTimes"), nullptr},
-        // Invoicing, receipts and reports
-        {QStringLiteral("frm_Standard_Text"), nullptr},
-        {QStringLiteral("frm_Report_Params"), nullptr},
-        {QStringLiteral("frm_Reports"), nullptr},
-        {QStringLiteral("frm_Receipts"), nullptr},
-        {QStringLiteral("frm_Invoices"), nullptr},
-        {QStringLiteral("frm_Auto_Invoice"), nullptr},
-    };
-    return loaders;
-}
-
-QHash<QString, ScreenLoader> &standIns()
-{
-    static QHash<QString, ScreenLoader> loaders;
-    return loaders;
-}
-
 } // namespace
 
-bx::forms::Screen *loadScreen(const QString &name)
+// A screen that is not written yet has no loader: when it is, register
+// load<its class> here (and link its library into bx_startup).
+void registerProgramScreens()
 {
-    Q_ASSERT_X(programLoaders().contains(name), "loadScreen", qPrintable(name));
-    const ScreenLoader loader = standIns().contains(name) ? standIns().value(name) : programLoaders().value(name);
-    return loader ? loader() : nullptr;
-}
-
-QStringList screenNames()
-{
-    QStringList names = programLoaders().keys();
-    names.sort();
-    return names;
-}
-
-void setScreenLoader(const QString &name, ScreenLoader loader)
-{
-    if (loader)
-        standIns().insert(name, std::move(loader));
-    else
-        standIns().remove(name);
+    using bx::screens::registerScreen;
+    // Application shell
+    registerScreen(QStringLiteral("frm_auditlog"), load<frm_auditlog>);
+    registerScreen(QStringLiteral("frm_About"), load<frm_About>);
+    registerScreen(QStringLiteral("frm_Change_Defaults"), load<frm_Change_Defaults>);
+    // Database
+    registerScreen(QStringLiteral("frm_DBChange"), load<frm_DBChange>);
+    registerScreen(QStringLiteral("frm_DBControl"), load<frm_DBControl>);
+    registerScreen(QStringLiteral("frm_db_stats"), load<frm_db_stats>);
+    // Pupils, families, teachers and courses
+    registerScreen(QStringLiteral("frm_Pupil"), load<frm_Pupil>);
+    registerScreen(QStringLiteral("frm_Family"), load<frm_Family>);
+    registerScreen(QStringLiteral("frm_Pupil_Import"), load<frm_Pupil_Import>);
+    registerScreen(QStringLiteral("frm_Teachers"), load<frm_Teachers>);
+    registerScreen(QStringLiteral("frm_Courses"), load<frm_Courses>);
+    // Terms, registers and activities
+    registerScreen(QStringLiteral("frm_Register"), load<frm_Register>);
+    registerScreen(QStringLiteral("frm_Dates"), load<frm_Dates>);
+    registerScreen(QStringLiteral("frm_Exam"), load<frm_Exam>);
+    registerScreen(QStringLiteral("frm_ExamRegister"), load<frm_ExamRegister>);
+    registerScreen(QStringLiteral("frm_ExamTimes"), load<frm_ExamTimes>);
+    // Invoicing, receipts and reports
+    registerScreen(QStringLiteral("frm_Standard_Text"), load<frm_Standard_Text>);
+    registerScreen(QStringLiteral("frm_Report_Params"), load<frm_Report_Params>);
+    registerScreen(QStringLiteral("frm_Reports"), load<frm_Reports>);
+    registerScreen(QStringLiteral("frm_Receipts"), load<frm_Receipts>);
+    registerScreen(QStringLiteral("frm_Invoices"), load<frm_Invoices>);
+    registerScreen(QStringLiteral("frm_Auto_Invoice"), load<frm_Auto_Invoice>);
 }
 
 } // namespace bx::startup

@@ -12,6 +12,7 @@
 #include "shell/Globals.h"
 #include "shell/Selection.h"
 #include "shell/startup/MainMenu.h"
+#include "shell/ScreenLoaders.h"
 #include "shell/startup/OtherScreens.h"
 #include "shell/startup/Splash.h"
 
@@ -59,7 +60,7 @@ bool Quitting()
 // The splash screen makes way for it.
 void Show_Database_Change_Screen()
 {
-    Screen *change = bx::startup::loadScreen(QStringLiteral("frm_DBChange"));
+    Screen *change = bx::screens::loadScreen(QStringLiteral("frm_DBChange"));
     if (!change)
         return;
     if (frm_Startup *splash = Screens::find<frm_Startup>())
@@ -78,6 +79,7 @@ int runBursalix(int argc, char **argv)
 
 void Start_Up()
 {
+    bx::startup::registerProgramScreens();
     Run_Flags.Quit_Requested = bx::kFalse16;
     frm_Startup &splash = Screens::get<frm_Startup>();
     Screens::show(splash);

@@ -1,0 +1,56 @@
+#include "billing/invoices/BillingScreens.h"
+
+#include "engine/Database.h"
+#include "engine/QueryDef.h"
+#include "engine/sql/DateText.h"
+#include "forms/MessageBox.h"
+#include "shell/Globals.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace bx::billing {
+
+quint32 owingColour(bool owes)
+{
+    if (Run_Flags.Palette_Display == bx::kTrue16)
+        return owes ? kPureRed : kPureGreen;
+    return owes ? kPalePink : kPaleYellow;
+}
+
+QString dateText(const QDateTime &date)
+{
+    return QLocale::c().toString(date.date(), QStringLiteral("dd MMM yyyy"));
+}
+
+std::optional<QDateTime> parseDate(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    const std::optional<double> serial = bx::sql::parseDateText(text);
+    if (!serial)
+        return std::nullopt;
+    const QDateTime date = fromSerialDate(std::floor(*serial));
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+bool isNumericText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    bool ok = false;
+    QLocale::c().toDouble(trimmed, &ok);
+    if (!ok)
+        QLocale().toDouble(trimmed, &ok);
+    return ok;
+}
+
+bx::engine::QueryDef mainQuery(const QString &name)
+{
+    return Main_Database->queryDef(name);
+}
+
+} // namespace bx::billing

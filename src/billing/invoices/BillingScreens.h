@@ -1,0 +1,50 @@
+#pragma once
+#include "shell/ErrorReport.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+namespace bx::engine {
+class QueryDef;
+}
+namespace bx::forms {
+class Control;
+}
+
+// What the invoice and receipt screens share besides the family navigator:
+// their colours, their boxes, dates and numbers as they are typed and shown.
+namespace bx::billing {
+
+using bx::pendingError;   // the error in flight, as Report_Error takes it
+
+// Background colours that the screens compare to know a field's or a row's state.
+inline constexpr quint32 kWhite = 0x00FFFFFF;       // nothing pending
+inline constexpr quint32 kLightBlue = 0x02FFC0C0;   // a change not yet stored
+inline constexpr quint32 kYellow = 0x0000FFFF;      // an automatic receipt
+inline constexpr quint32 kPalePink = 0x02FFC0FF;    // money owed
+inline constexpr quint32 kPaleYellow = 0x02C0FFFF;  // nothing owed
+inline constexpr quint32 kPureRed = 0x000000FF;     // money owed, palette display
+inline constexpr quint32 kPureGreen = 0x0000FF00;   // nothing owed, palette display
+
+// The colour of an amount still owed (above 0) or not, on this display.
+quint32 owingColour(bool owes);
+
+inline constexpr const char *kCrLf = "\r\n";
+inline constexpr const char *kUnexpected = "Unexpected error ";
+
+
+// A date as the billing screens show it: "dd mmm yyyy" (English month names,
+// as the engine reads dates back).
+QString dateText(const QDateTime &date);
+// A typed date, or nullopt when the text is no date (a blank one included).
+std::optional<QDateTime> parseDate(const QString &text);
+
+// The program's numeric test on typed text.
+bool isNumericText(const QString &text);
+
+// A stored query of the open database.
+bx::engine::QueryDef mainQuery(const QString &name);
+
+} // namespace bx::billing
