@@ -110,7 +110,8 @@ public:
     // Leaving a field: runs after the focus has moved to another control of
     // this screen, once per move, never inside another focus handler.
     // Focus handlers are queued and run as soon as events are processed; code
-    // that moves the focus and needs the leaving handled lets events run.
+    // that moves the focus and needs the leaving handled lets events run. A
+    // click's handler always runs after the leaving still queued.
     template<class F> void onLostFocus(const QString &name, F f) { handlers(name).lostFocus = indexed(f); }
     // A typed character: f(int &key) or f(int index, int &key); key is the
     // character code (13 Enter, 8 Backspace, 27 Esc). Setting it to 0
