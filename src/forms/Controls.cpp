@@ -3,6 +3,7 @@
 #include "forms/Screen.h"
 #include "forms/Twips.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -313,7 +314,11 @@ CommandButton::CommandButton(Screen &screen, const ControlSpec &spec, QWidget *p
 
 QPushButton *CommandButton::button() const { return static_cast<QPushButton *>(m_widget); }
 QString CommandButton::caption() const { return button()->text(); }
-void CommandButton::setCaption(const QString &caption) { button()->setText(caption); }
+void CommandButton::setCaption(const QString &caption)
+{
+    button()->setText(caption);
+    screen().settleAccessKeys();
+}
 void CommandButton::click() { raiseClick(); }
 
 // ---------------------------------------------------------------- Label
@@ -337,13 +342,35 @@ Label::Label(Screen &screen, const ControlSpec &spec, QWidget *parent)
 }
 
 QLabel *Label::label() const { return static_cast<QLabel *>(m_widget); }
-QString Label::caption() const { return label()->text(); }
+QString Label::caption() const { return m_showsEnd ? m_caption : label()->text(); }
 
 void Label::setCaption(const QString &caption)
 {
+    m_caption = caption;
+    if (m_showsEnd) {
+        showCaptionEnd();
+        return;
+    }
     label()->setText(caption);
     if (m_autoSize)
         move(left(), top(), width(), height());
+}
+
+void Label::setShowsEnd(bool showsEnd)
+{
+    const QString whole = caption();
+    m_showsEnd = showsEnd;
+    label()->setWordWrap(!showsEnd && !m_autoSize);
+    setCaption(whole);
+}
+
+void Label::showCaptionEnd()
+{
+    QLabel *l = label();
+    const int room = l->contentsRect().width() - 2 * l->margin() - l->indent() - 2;
+    const QString shown = l->fontMetrics().elidedText(m_caption, Qt::ElideLeft, std::max(room, 0));
+    l->setText(shown);
+    l->setToolTip(shown == m_caption ? QString() : m_caption);
 }
 
 void Label::move(int left, int top, int width, int height)
@@ -354,6 +381,8 @@ void Label::move(int left, int top, int width, int height)
         height = pixelsToTwips(size.height());
     }
     Control::move(left, top, width, height);
+    if (m_showsEnd)
+        showCaptionEnd();
 }
 
 // ---------------------------------------------------------------- TextBox
@@ -751,7 +780,11 @@ CheckBox::CheckBox(Screen &screen, const ControlSpec &spec, QWidget *parent)
 
 QCheckBox *CheckBox::checkBox() const { return static_cast<QCheckBox *>(m_widget); }
 QString CheckBox::caption() const { return checkBox()->text(); }
-void CheckBox::setCaption(const QString &caption) { checkBox()->setText(caption); }
+void CheckBox::setCaption(const QString &caption)
+{
+    checkBox()->setText(caption);
+    screen().settleAccessKeys();
+}
 
 int CheckBox::value() const
 {
@@ -781,7 +814,11 @@ OptionButton::OptionButton(Screen &screen, const ControlSpec &spec, QWidget *par
 
 QRadioButton *OptionButton::radioButton() const { return static_cast<QRadioButton *>(m_widget); }
 QString OptionButton::caption() const { return radioButton()->text(); }
-void OptionButton::setCaption(const QString &caption) { radioButton()->setText(caption); }
+void OptionButton::setCaption(const QString &caption)
+{
+    radioButton()->setText(caption);
+    screen().settleAccessKeys();
+}
 bool OptionButton::value() const { return radioButton()->isChecked(); }
 
 void OptionButton::setValue(bool value)

@@ -121,9 +121,15 @@ public:
     void setCaption(const QString &caption) override;
     void move(int left, int top, int width, int height) override;
     QLabel *label() const;
+    // A caption too long for the label (a path) shows its end, the file
+    // name, rather than being cut off; the whole caption is its tool tip.
+    void setShowsEnd(bool showsEnd);
 
 private:
+    void showCaptionEnd();
     bool m_autoSize;
+    bool m_showsEnd = false;
+    QString m_caption;
 };
 
 // A text box, single- or multi-line. Text set by code is kept whole whatever

@@ -4,7 +4,13 @@
 #include "forms/TestDriver.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <algorithm>
 
 namespace bx::forms {
 
@@ -22,6 +28,42 @@ bool fitsStyle(int style, int reply)
         return reply == ReplyYes || reply == ReplyNo;
     return reply == ReplyOk;
 }
+
+QRect g_keepClear;
+
+} // namespace
+
+KeepClear::KeepClear(const QRect &area) : m_previous(g_keepClear) { g_keepClear = area; }
+KeepClear::~KeepClear() { g_keepClear = m_previous; }
+QRect KeepClear::area() { return g_keepClear; }
+
+QPoint placeClearOf(const QSize &box, const QRect &keepClear, const QRect &available)
+{
+    const auto clampX = [&](int x) { return std::clamp(x, available.left(), std::max(available.left(), available.right() + 1 - box.width())); };
+    const auto clampY = [&](int y) { return std::clamp(y, available.top(), std::max(available.top(), available.bottom() + 1 - box.height())); };
+    const int centredX = keepClear.left() + (keepClear.width() - box.width()) / 2;
+    const int centredY = keepClear.top() + (keepClear.height() - box.height()) / 2;
+    if (available.bottom() + 1 - (keepClear.bottom() + 1) >= box.height())
+        return QPoint(clampX(centredX), keepClear.bottom() + 1);
+    if (keepClear.top() - available.top() >= box.height())
+        return QPoint(clampX(centredX), keepClear.top() - box.height());
+    if (available.right() + 1 - (keepClear.right() + 1) >= box.width())
+        return QPoint(keepClear.right() + 1, clampY(centredY));
+    if (keepClear.left() - available.left() >= box.width())
+        return QPoint(keepClear.left() - box.width(), clampY(centredY));
+    return QPoint(clampX(centredX), available.top());
+}
+
+int titleBarWidth(const QWidget &window, const QString &title)
+{
+    // The title's text, and room for the window's icon and its buttons.
+    QFont font = window.font();
+    font.setBold(true);
+    const int bar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    return QFontMetrics(font).horizontalAdvance(title) + 4 * std::max(bar, 20);
+}
+
+namespace {
 
 // The platform's boxes, shown with Qt's: plain text, icon and buttons by style.
 class RealMessages : public MessageService
@@ -54,6 +96,19 @@ public:
         } else {
             box.setStandardButtons(QMessageBox::Ok);
             box.setDefaultButton(QMessageBox::Ok);
+        }
+        // A box is never narrower than its title (a short message would cut it).
+        if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+            grid->addItem(new QSpacerItem(titleBarWidth(box, title), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                          grid->rowCount(), 0, 1, grid->columnCount());
+        const QRect keepClear = KeepClear::area();
+        if (keepClear.isValid()) {
+            // Once the box is up and has its size: off what it asks about.
+            QTimer::singleShot(0, &box, [&box, keepClear] {
+                const QScreen *screen = box.screen();
+                const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), keepClear.bottomRight());
+                box.move(placeClearOf(box.frameGeometry().size(), keepClear, available));
+            });
         }
         box.exec();
         const auto clicked = box.standardButton(box.clickedButton());

@@ -5,6 +5,10 @@
 #include <memory>
 #include <vector>
 
+class QWidget;
+#include <QRect>
+#include <QSize>
+
 namespace bx::forms {
 
 // Style flags of a message box, as the program passes them.
@@ -32,6 +36,31 @@ public:
 
 // Shows a box through the installed service and returns its reply.
 int messageBox(const QString &text, int style, const QString &title);
+
+// The width a window needs for its whole title on its title bar.
+int titleBarWidth(const QWidget &window, const QString &title);
+
+// While one lives, message boxes are placed so as not to cover that part of
+// the display (global pixels): a question about what a screen shows leaves
+// it readable. The innermost one counts.
+class KeepClear
+{
+public:
+    explicit KeepClear(const QRect &area);
+    ~KeepClear();
+    KeepClear(const KeepClear &) = delete;
+    KeepClear &operator=(const KeepClear &) = delete;
+    // The area to keep clear now; empty when none.
+    static QRect area();
+
+private:
+    QRect m_previous;
+};
+
+// Where a box of that size (frame included) goes so as not to cover keepClear:
+// below it, else above, else to its right, else to its left, each inside the
+// available area; where none fits, at the area's top, over as little as may be.
+QPoint placeClearOf(const QSize &box, const QRect &keepClear, const QRect &available);
 
 // Installs a service (tests install a ScriptedMessages); nullptr restores the real one.
 void setMessageService(MessageService *service);

@@ -3,6 +3,7 @@
 #include "forms/Screens.h"
 #include "forms/Twips.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <deque>
@@ -23,6 +25,7 @@ namespace bx::forms {
 namespace {
 
 QSize g_displayOverride;
+QRect g_areaOverride;
 
 QString systemName(const char *name, int index)
 {
@@ -141,6 +144,7 @@ Screen::Screen(const ScreenSpec &spec, std::span<const ControlSpec> controls, st
         addControl(control);
     addMenus(menus);
     orderTabs();
+    settleAccessKeys();
     setBackColour(m_backColour);
     setTwipsGeometry(QRect(spec.left, spec.top, spec.width, spec.height));
 }
@@ -221,7 +225,8 @@ void Screen::addMenus(std::span<const MenuSpec> menus)
                 acts = false;
             } else {
                 action = menu->addAction(caption);
-                action->setCheckable(true);
+                // Only an entry that carries a check shows the check's box.
+                action->setCheckable(m.checked);
                 action->setChecked(m.checked);
             }
         }
@@ -307,18 +312,87 @@ const Screen::Handlers *Screen::handlersOf(const QString &name) const
 
 void Screen::dispatch(std::function<void(int)> Handlers::*event, const QString &name, int index)
 {
+    // A click's action follows the leaving of the field it took the focus
+    // from, however fast the press and release came (they may arrive
+    // together, before the queued focus handlers have run).
+    if (event == &Handlers::click)
+        runFocusEvents();
     const Handlers *h = handlersOf(name);
-    if (!h || !(h->*event))
-        return;
-    const std::function<void(int)> handler = h->*event;   // a handler may replace itself
-    handler(index);
+    if (h && h->*event) {
+        const std::function<void(int)> handler = h->*event;   // a handler may replace itself
+        handler(index);
+    }
+    if (event == &Handlers::click)
+        m_mousePress = nullptr;
 }
+
+void Screen::settleAccessKeys()
+{
+    // One rule for every screen: where a menu-bar entry and a control share
+    // an access key, the menu entry takes it; the control keeps its caption
+    // (and its underlined letter). Otherwise the key would do both by turns.
+    QSet<QKeySequence> menuKeys;
+    if (m_menuBar) {
+        for (const QAction *entry : m_menuBar->actions()) {
+            const QKeySequence key = QKeySequence::mnemonic(entry->text());
+            if (!entry->isSeparator() && entry->isVisible() && !key.isEmpty())
+                menuKeys.insert(key);
+        }
+    }
+    for (Control *c : m_order) {
+        auto *button = qobject_cast<QAbstractButton *>(c->widget());
+        if (!button)
+            continue;
+        const QKeySequence key = QKeySequence::mnemonic(button->text());
+        button->setShortcut(menuKeys.contains(key) ? QKeySequence() : key);
+    }
+}
+
+bool Screen::clickedWithMouse(const Control &control) const { return m_mousePress && m_mousePress == control.widget(); }
 
 void Screen::setTwipsGeometry(const QRect &twips)
 {
     m_twips = twips;
     m_client->setFixedSize(twipsToPixels(twips.width()), twipsToPixels(twips.height()));
-    move(twipsToPixels(twips.left()), twipsToPixels(twips.top()));
+    move(insideAvailableArea(QPoint(twipsToPixels(twips.left()), twipsToPixels(twips.top()))));
+}
+
+QRect Screen::availableArea()
+{
+    if (g_areaOverride.isValid())
+        return g_areaOverride;
+    if (g_displayOverride.isValid())
+        return QRect(QPoint(0, 0), g_displayOverride / kTwipsPerPixel);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+}
+
+void Screen::setAvailableArea(const QRect &pixels) { g_areaOverride = pixels; }
+
+QMargins Screen::frameAllowance() const
+{
+    if (isVisible() && frameGeometry() != geometry()) {
+        const QRect outer = frameGeometry(), inner = geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                        outer.bottom() - inner.bottom());
+    }
+    // Not yet framed by the window manager: room for a title bar and borders.
+    const int border = 4;
+    return QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + border, border, border);
+}
+
+QPoint Screen::insideAvailableArea(QPoint wanted) const
+{
+    // The frame's top left as wanted, moved so that the whole window, frame
+    // included, lies inside the part of the display that windows may take;
+    // a window larger than that keeps its title bar on view at its top left.
+    const QRect area = availableArea();
+    const QSize outer = (isVisible() ? size() : sizeHint()).grownBy(frameAllowance());
+    const auto inside = [](int at, int length, int first, int room) {
+        return length >= room ? first : std::clamp(at, first, first + room - length);
+    };
+    return QPoint(inside(wanted.x(), outer.width(), area.left(), area.width()),
+                  inside(wanted.y(), outer.height(), area.top(), area.height()));
 }
 
 QSize Screen::displaySizeTwips()
@@ -346,7 +420,9 @@ void Screen::setVisible(bool visible)
         if (Screens::shuttingDown())
             return;   // nothing comes back on screen once the program is ending
         const bool wasHidden = !isVisible();
+        settleAccessKeys();   // menu entries may have been shown or hidden since
         QWidget::setVisible(true);
+        move(insideAvailableArea(pos()));   // the frame is known now
         QWidget::raise();
         activateWindow();
         Screens::becameVisible(*this, wasHidden);
@@ -380,6 +456,7 @@ bool Screen::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::MouseButtonPress:
         g_tabbedInto = nullptr;
+        m_mousePress = c->widget();
         break;
     case QEvent::KeyPress:
         if (watched == g_tabbedInto) {

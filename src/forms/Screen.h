@@ -110,7 +110,8 @@ public:
     // Leaving a field: runs after the focus has moved to another control of
     // this screen, once per move, never inside another focus handler.
     // Focus handlers are queued and run as soon as events are processed; code
-    // that moves the focus and needs the leaving handled lets events run.
+    // that moves the focus and needs the leaving handled lets events run. A
+    // click's handler always runs after the leaving still queued.
     template<class F> void onLostFocus(const QString &name, F f) { handlers(name).lostFocus = indexed(f); }
     // A typed character: f(int &key) or f(int index, int &key); key is the
     // character code (13 Enter, 8 Backspace, 27 Esc). Setting it to 0
@@ -133,12 +134,26 @@ public:
             handlers(name).keyDown = [f](int, int &code, int shift) { f(code, shift); };
     }
 
+    // Whether the click being handled came from the mouse on that control
+    // (whose press gave it the focus and had the field left handled).
+    bool clickedWithMouse(const Control &control) const;
+
+    // Where a menu-bar entry and a control share an access key, the menu
+    // entry takes it and the control keeps its caption. Applied when the
+    // screen is built or shown and when a control's caption changes.
+    void settleAccessKeys();
+
     // The screen's place and size in twips (the window as designed).
     QRect twipsGeometry() const { return m_twips; }
     void setTwipsGeometry(const QRect &twips);
     // The size of the display in twips.
     static QSize displaySizeTwips();
     static void setDisplaySizeTwips(const QSize &twips);   // tests; an empty size: the real one
+    // The part of the display that windows may take (no task bars), in
+    // pixels; every screen, frame included, is kept inside it. Tests may set
+    // it; without, a display size set for tests is the whole of it.
+    static QRect availableArea();
+    static void setAvailableArea(const QRect &pixels);   // tests; an empty rectangle: as above
 
     quint32 backColour() const { return m_backColour; }
     void setBackColour(quint32 colour);
@@ -177,6 +192,8 @@ private:
     void addControl(const ControlSpec &spec);
     void addMenus(std::span<const MenuSpec> menus);
     void orderTabs();
+    QMargins frameAllowance() const;
+    QPoint insideAvailableArea(QPoint wanted) const;
     bool keyPressed(Control &control, QKeyEvent *event);
     CommandButton *defaultOrCancel(bool isDefault) const;
     static void focusMoved(QWidget *old, QWidget *now);
@@ -196,6 +213,7 @@ private:
     bool m_unloading = false;
     bool m_replaying = false;         // a changed key being typed in place of the original
     QPointer<QWidget> m_lastFocus;    // the control that had the focus in this screen
+    QPointer<QWidget> m_mousePress;   // the control of the last mouse press, until its click is handled
 };
 
 } // namespace bx::forms

@@ -172,9 +172,19 @@ void TestDriver::leave(Screen &screen, const QString &name, int index)
 void TestDriver::clickAt(QWidget *widget, QPoint at, Qt::KeyboardModifiers modifiers)
 {
     const QPointF local(at), global(widget->mapToGlobal(at));
+    // The window system gives the focus on the press (to the first widget
+    // from the one clicked outwards that takes the focus by click).
+    for (QWidget *w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+            w->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+    }
     QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, modifiers);
     QCoreApplication::sendEvent(widget, &press);
-    settle();   // the focus has moved, and the field left is handled, before the click lands
+    // Press and release back to back, as a touchpad tap or a click while the
+    // program is busy arrive: the leaving of the field the focus came from is
+    // still queued when the click lands.
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, modifiers);
     QCoreApplication::sendEvent(widget, &release);
     settle();

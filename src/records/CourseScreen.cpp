@@ -207,11 +207,7 @@ frm_Courses::frm_Courses() : RecordScreen(kScreen, kControls, kMenus, kValues, k
     // "&Cancel" refills only the bound boxes: the start time, the day and the
     // teacher are shown again as the stored course has them too.
     onClick("cmd_Cancel", [this] {
-        Control &cancel = *control(QStringLiteral("cmd_Cancel"));
-        if (!cancel.hasFocus()) {
-            cancel.setFocus();   // the field being left has its rule run first
-            QCoreApplication::processEvents();
-        }
+        takeFocus(QStringLiteral("cmd_Cancel"));
         cmd_Cancel_Click();
         if (data().editMode() == bx::engine::EditNone)
             showStored();

@@ -99,7 +99,9 @@ void RecordScreen::report(long code, const QString &where, const std::exception 
 void RecordScreen::takeFocus(const QString &button)
 {
     Control *pressed = control(button);
-    if (pressed && !pressed->hasFocus()) {
+    // A mouse click gave the button the focus on its press, and the field it
+    // left has been handled (where its rule sent the focus back, it stays).
+    if (pressed && !pressed->hasFocus() && !clickedWithMouse(*pressed)) {
         pressed->setFocus();
         QCoreApplication::processEvents();
     }

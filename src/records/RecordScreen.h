@@ -126,14 +126,15 @@ protected:
     void cmd_Cancel_Click();
     void cmd_Delete();
     void mnu_Exit_Click();
+    // Before a button's action: the button has the focus (a click from the
+    // keyboard leaves it in the box being edited) and the leaving of the box
+    // it came from has run, however fast the click.
+    void takeFocus(const QString &button);
 
     forms::TextBox &status() const { return *textBox(QStringLiteral("txt_Status")); }
     forms::ComboBox &names() const { return *comboBox(QStringLiteral("cmb_Names")); }
     const std::vector<forms::Control *> &editFields() const { return m_editFields; }
     void report(long code, const QString &where, const std::exception *error = nullptr) const;
-    // A click that comes from the keyboard leaves the focus in the box being
-    // edited: the button takes it first, so the box's leaving runs before the action.
-    void takeFocus(const QString &button);
 
 private:
     void data_Reposition();

@@ -27,6 +27,13 @@ void registerScreen(const QString &name, ScreenLoader loader)
     programLoaders().insert(name, std::move(loader));
 }
 
+QStringList registeredScreens()
+{
+    QStringList names = programLoaders().keys();
+    names.sort();
+    return names;
+}
+
 void setStandIn(const QString &name, ScreenLoader loader)
 {
     if (loader)

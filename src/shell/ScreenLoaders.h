@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace bx::forms {
@@ -18,6 +19,9 @@ using ScreenLoader = std::function<bx::forms::Screen *()>;
 // Start-up: the program's loader of a screen. An empty loader says that the
 // screen is not part of the program yet: loading it gives nullptr.
 void registerScreen(const QString &name, ScreenLoader loader);
+
+// The names of every screen that has a program loader, sorted.
+QStringList registeredScreens();
 
 // Tests: a stand-in loader for one screen; an empty loader restores the program's own.
 void setStandIn(const QString &name, ScreenLoader loader);

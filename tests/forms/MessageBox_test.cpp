@@ -58,6 +58,7 @@ TEST(ScriptedMessages, NestRestoringTheServiceBefore)
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QPushButton>
 #include <QTimer>
 
@@ -103,4 +104,73 @@ TEST(RealMessageBox, ShowsPlainTextLinesUnderTheTitleWithTheStylesIconAndButtons
         EXPECT_EQ(icon, c.icon) << c.style;
         EXPECT_EQ(buttons, c.buttons) << c.style;
     }
+}
+
+TEST(RealMessageBox, IsAtLeastAsWideAsItsTitle)
+{
+    const QString title = QStringLiteral("Bursalix 2.2 - Pupil Import Of The Autumn Term");
+    int width = 0, needed = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *seen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!seen || !seen->isVisible())
+            return;
+        poll.stop();
+        width = seen->width();
+        needed = titleBarWidth(*seen, title);
+        seen->defaultButton()->click();
+    });
+    poll.start(5);
+    messageBox("Done", MsgOk, title);
+    EXPECT_GT(needed, QFontMetrics(QApplication::font()).horizontalAdvance(title));
+    EXPECT_GE(width, needed);
+}
+
+TEST(RealMessageBox, IsPlacedClearOfWhatItAsksAbout)
+{
+    const QRect display(0, 0, 1280, 1000);
+    const QSize box(300, 120);
+    struct Case { const char *where; QRect keepClear; QPoint at; };
+    const Case cases[] = {
+        {"below", QRect(100, 100, 600, 400), QPoint(250, 500)},
+        {"above, no room below", QRect(100, 400, 600, 560), QPoint(250, 280)},
+        {"to the right, no room above or below", QRect(0, 50, 700, 900), QPoint(700, 440)},
+        {"to the left", QRect(400, 50, 880, 900), QPoint(100, 440)},
+        {"at the top when nothing fits", QRect(0, 0, 1280, 1000), QPoint(490, 0)},
+        {"below, kept inside the display", QRect(1100, 100, 180, 300), QPoint(980, 400)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        const QPoint at = placeClearOf(box, c.keepClear, display);
+        EXPECT_EQ(at, c.at);
+        EXPECT_TRUE(display.contains(QRect(at, box)));
+    }
+    EXPECT_FALSE(KeepClear::area().isValid());
+    {
+        const KeepClear clear(QRect(1, 2, 3, 4));
+        EXPECT_EQ(KeepClear::area(), QRect(1, 2, 3, 4));
+    }
+    EXPECT_FALSE(KeepClear::area().isValid());
+}
+
+TEST(RealMessageBox, AShownBoxLeavesTheKeptAreaUncovered)
+{
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    const KeepClear clear(QRect(screen.left(), screen.top(), screen.width(), screen.height() / 2));
+    QRect frame;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *seen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!seen || !seen->isVisible())
+            return;
+        poll.stop();
+        QTimer::singleShot(20, seen, [&frame, seen] {   // once it has been placed
+            frame = seen->frameGeometry();
+            seen->defaultButton()->click();
+        });
+    });
+    poll.start(5);
+    messageBox("Is this the header record?", MsgYesNoCancel, "Bursalix 2.2");
+    ASSERT_TRUE(frame.isValid());
+    EXPECT_FALSE(frame.intersects(KeepClear::area())) << frame.y();
 }

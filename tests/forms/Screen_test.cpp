@@ -128,6 +128,10 @@ TEST(ScreenBuild, MenusDropDownWithSeparatorsAndCheckMarks)
     ASSERT_EQ(options->actions().size(), 3);
     EXPECT_TRUE(options->actions()[1]->isSeparator());
     EXPECT_TRUE(screen.menu("mnu_Defaults")->isChecked());
+    // Only the entry that carries a check shows a box for it.
+    EXPECT_TRUE(screen.menu("mnu_Defaults")->isCheckable());
+    for (const QAction *entry : {screen.menu("mnu_Stats"), screen.menu("mnu_Help", 1), screen.menu("mnu_Help", 2)})
+        EXPECT_FALSE(entry->isCheckable()) << entry->objectName().toStdString();
     EXPECT_FALSE(screen.menu("mnu_Stats")->isEnabled());
     EXPECT_EQ(screen.menu("mnu_Help", 2)->objectName(), "mnu_Help_2");
 
@@ -151,4 +155,42 @@ TEST(ScreenBuild, TabGoesByTabIndexAndSkipsBoxesOutOfTheOrder)
     driver.leave(screen, "txt_Second");
     EXPECT_TRUE(screen.control("txt_Third")->hasFocus());
     EXPECT_EQ(screen.control("txt_Status")->widget()->focusPolicy(), Qt::ClickFocus);
+}
+
+// Every screen, frame included, stays inside the part of the display that
+// windows may take: a screen larger than it keeps its title bar on view.
+TEST(ScreenBuild, ScreensStayInsideTheDisplaysAvailableArea)
+{
+    struct Case
+    {
+        const char *display;
+        QRect area;     // pixels, without the task bars
+        QRect twips;    // where the screen asks to be
+        QRect within;   // where its frame must then lie
+    };
+    const Case cases[] = {
+        // 1280 x 1024 with a top panel and a bottom task bar; a screen scaled to the whole display.
+        {"small, oversized screen", QRect(0, 24, 1280, 970), QRect(0, 0, 19200, 15360), QRect(0, 24, 1, 1)},
+        {"small, screen below the panel", QRect(0, 24, 1280, 970), QRect(1500, 0, 6000, 3000), QRect(0, 24, 1280, 970)},
+        {"large, screen off the bottom right", QRect(0, 0, 1920, 1040), QRect(24000, 14000, 6000, 3000), QRect(0, 0, 1920, 1040)},
+        {"large, centred screen stays", QRect(0, 0, 1920, 1040), QRect(9000, 4500, 6000, 3000), QRect(600, 300, 1, 1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.display);
+        TestDriver driver;
+        Screen::setAvailableArea(c.area);
+        auto &screen = Screens::get<frm_Entry>();
+        screen.setTwipsGeometry(c.twips);
+        Screens::show(screen);
+        TestDriver::settle();
+        const QRect frame = screen.frameGeometry();
+        if (c.within.size() == QSize(1, 1)) {
+            EXPECT_EQ(frame.topLeft(), c.within.topLeft());
+        } else {
+            EXPECT_TRUE(c.within.contains(frame)) << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
+                                                  << frame.height();
+        }
+        EXPECT_EQ(screen.twipsGeometry(), c.twips);   // the design is the screen's own
+    }
+    Screen::setAvailableArea(QRect());
 }

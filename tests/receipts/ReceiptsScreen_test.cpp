@@ -285,17 +285,22 @@ TEST_F(ReceiptsScreenTest, ANewReceiptIsCheckedFieldByFieldBeforeItIsStored)
     EXPECT_EQ(colour(screen, "txt_Receipt_id"), kLightBlue);
     EXPECT_EQ(marker(screen), "0");
     EXPECT_EQ(text(screen, "txt_Amount", 0), pounds("£40.50"));
-    const struct { const char *amount; const char *date; const char *refusal; } cases[] = {
-        {" ", "01 Oct 2024", "Invalid Amount"},
-        {"12x", "01 Oct 2024", "Invalid Amount"},
-        {"12", "", "Invalid Date"},
+    // The click leaves the amount box first: its own rule refuses what is no currency.
+    const struct { const char *amount; const char *date; const char *refusal; const char *leaving; } cases[] = {
+        {" ", "01 Oct 2024", "Invalid Amount", nullptr},
+        {"12x", "01 Oct 2024", "Invalid Amount", "This is not a valid currency"},
+        {"12", "", "Invalid Date", nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.refusal);
         screen.textBox("txt_Amount", 0)->setText(QString::fromLatin1(c.amount));
         screen.textBox("txt_Date", 0)->setText(QString::fromLatin1(c.date));
+        const qsizetype before = boxTexts().size();
+        if (c.leaving)
+            answer({ReplyOk});
         driver.click(screen, "cmd_Update");
         EXPECT_EQ(status(screen), c.refusal);
+        EXPECT_EQ(boxTexts().mid(before), c.leaving ? QStringList{QString::fromLatin1(c.leaving)} : QStringList());
     }
     EXPECT_EQ(count("Receipts WHERE Receipt_Invoice_id = 1"), 1);
     answer({ReplyOk});

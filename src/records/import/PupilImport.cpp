@@ -268,6 +268,7 @@ void frm_Pupil_Import::Ask_Header_Question()
 {
     Show_Whole_Record();
     textBox("txt_Status")->setText(QStringLiteral("Check that the record has been read correctly"));
+    const KeepClear recordStaysReadable(recordArea());
     const int reply = messageBox(
         QStringLiteral("Is this the header record?") + kCrLf + QStringLiteral("Or Press Cancel to Stop processing"),
         MsgYesNoCancel, App_Title);
@@ -346,6 +347,16 @@ void frm_Pupil_Import::Show_Detail_Fields(bool visible)
         if (spec.kind == Kind::Label && QLatin1String(spec.name) != QLatin1String("lbl_File_Name"))
             label(QString::fromLatin1(spec.name))->setVisible(visible);
     }
+}
+
+QRect frm_Pupil_Import::recordArea() const
+{
+    QRect area;
+    for (int i = 0; i < bx::records::kImportFieldCount; ++i) {
+        const QWidget *box = textBox(QString::fromLatin1(kFieldBoxes[i]))->widget();
+        area |= QRect(box->mapToGlobal(QPoint(0, 0)), box->size());
+    }
+    return area;
 }
 
 void frm_Pupil_Import::Show_Whole_Record()

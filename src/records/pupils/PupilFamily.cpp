@@ -296,11 +296,9 @@ bool frm_Pupil::Validate_Family()
     }
 }
 
-// An empty box stores Null, as the program's bound boxes do.
-static QVariant storedText(const QString &text)
-{
-    return bx::trimBlanks(text).isEmpty() ? QVariant() : QVariant(text);
-}
+// A box's text as it stands (a blank address line stays one blank, by which
+// the import finds the family again); only an empty box stores Null.
+static QVariant familyText(const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
 bool frm_Pupil::Update_Family()
 {
@@ -312,9 +310,9 @@ bool frm_Pupil::Update_Family()
         const QString ownName = adding ? name : m_families.value(QStringLiteral("Family_Name")).toString();
         if (!adding && !sameText(name, ownName))
             name = ownName;
-        m_families.setValue(QStringLiteral("Family_Name"), storedText(name));
-        m_families.setValue(QStringLiteral("Family_Address"), storedText(boxText("txt_Address")));
-        m_families.setValue(QStringLiteral("Family_PostCode"), storedText(boxText("txt_Post_Code")));
+        m_families.setValue(QStringLiteral("Family_Name"), familyText(name));
+        m_families.setValue(QStringLiteral("Family_Address"), familyText(boxText("txt_Address")));
+        m_families.setValue(QStringLiteral("Family_PostCode"), familyText(boxText("txt_Post_Code")));
 
         try {
             m_families.updateRecord();   // its validate answers save for the update

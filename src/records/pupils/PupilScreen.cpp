@@ -11,6 +11,7 @@
 #include "shell/ScreenHelpers.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 using namespace bx::forms;
@@ -309,7 +310,9 @@ QString frm_Pupil::boxText(const char *name) const { return box(name).text(); }
 void frm_Pupil::takeFocus(const char *button)
 {
     Control *pressed = control(QString::fromLatin1(button));
-    if (pressed && !pressed->hasFocus()) {
+    // A mouse click gave the button the focus on its press, and the field it
+    // left has been handled (where its rule sent the focus back, it stays).
+    if (pressed && !pressed->hasFocus() && !clickedWithMouse(*pressed)) {
         pressed->setFocus();
         QCoreApplication::processEvents();
     }
@@ -502,7 +505,10 @@ void frm_Pupil::Setup_Family_List()
         if (m_families.isEmpty())
             return;
         setHourglass(true);
-        // The family recordset itself is walked: it is left after its last family.
+        // The family recordset itself is walked: it is left after its last
+        // family. The walk is one pass: no row shows itself in the list on
+        // the way (which would search the list once a row).
+        const QScopedValueRollback<bool> filling(m_fillingFamilyList, true);
         for (m_families.moveFirst(); !m_families.eof(); m_families.moveNext())
             families.addItem(m_families.value(QStringLiteral("Family_Name")).toString(),
                              m_families.value(QStringLiteral("Family_id")).toLongLong());
@@ -550,6 +556,8 @@ void frm_Pupil::data_Navigation_Reposition()
 void frm_Pupil::data_Families_Reposition()
 {
     try {
+        if (m_fillingFamilyList)
+            return;
         if (m_families.hasCurrentRecord() && m_families.editMode() == bx::engine::EditNone)
             comboBox(QStringLiteral("cmb_Family_Names"))->setText(m_families.value(QStringLiteral("Family_Name")).toString());
     } catch (const std::exception &e) {

@@ -112,4 +112,5 @@ private:
     bx::forms::DataControl m_families;
     bx::records::RecordNavigator m_navigator;
     bool m_choosingByCode = false;   // the pupil list's entry is being chosen by the screen itself
+    bool m_fillingFamilyList = false;   // the family list is being filled from the families' rows
 };

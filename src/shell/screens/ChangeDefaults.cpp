@@ -177,6 +177,8 @@ frm_Change_Defaults::frm_Change_Defaults() : Screen(kScreen, kControls, kMenus)
 void frm_Change_Defaults::load()
 {
     Glob_Setup_Form(*this, -1, Form_Back_Colour);
+    for (const Row_Id row : kAllRows)
+        Current(row).setShowsEnd(true);   // a long path shows its file name
     m_firstActivation = bx::kTrue16;
 }
 

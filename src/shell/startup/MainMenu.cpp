@@ -209,9 +209,6 @@ void frm_Main_Menu::load()
         frame(QString::fromLatin1(colours.frame))
             ->setBackColour(Run_Flags.Palette_Display == bx::kTrue16 ? colours.palette : colours.otherwise);
     }
-    // "&View Log" and "Register for Acti&vities" share Alt+V: the menu entry
-    // keeps the key, the button keeps its caption (and its underlined letter).
-    button("cmd_Exam_Register")->button()->setShortcut(QKeySequence());
 }
 
 void frm_Main_Menu::activate()

@@ -43,6 +43,7 @@ public:
             return m_previous ? m_previous->show(text, style, title) : bx::forms::ReplyOk;
         EXPECT_EQ(title, App_Title);
         texts << text;
+        keptClear << bx::forms::KeepClear::area();
         if (m_answers.empty()) {
             ADD_FAILURE() << "an unexpected header question";
             return bx::forms::ReplyCancel;
@@ -52,6 +53,7 @@ public:
         return reply;
     }
     QStringList texts;
+    QList<QRect> keptClear;   // what each question was to leave readable
 
 private:
     bx::forms::MessageService *m_previous;

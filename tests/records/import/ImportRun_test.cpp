@@ -17,6 +17,12 @@ TEST_F(ImportTest, HeaderAnsweredYesIsSkippedAndTheRestImported)
     run(screen, fixture("header.csv"));
 
     EXPECT_EQ(header.texts, QStringList{"Is this the header record?\r\nOr Press Cancel to Stop processing"});
+    // The question leaves every field of the record readable.
+    ASSERT_EQ(header.keptClear.size(), 1);
+    for (const char *field : {"txt_First_Name", "txt_Family_Name", "txt_BirthDate", "txt_Gender"}) {
+        const QWidget *box = screen.textBox(QString::fromLatin1(field))->widget();
+        EXPECT_TRUE(header.keptClear[0].contains(QRect(box->mapToGlobal(QPoint(0, 0)), box->size()))) << field;
+    }
     EXPECT_EQ(pupilsAndFamilies(), (QStringList{"Ann|Smith|1 High Street", "Tom|Brown|2 Low Road"}));
     EXPECT_EQ(status(screen), kProcessed.arg(fixture("header.csv")));
     EXPECT_TRUE(boxes().isEmpty());

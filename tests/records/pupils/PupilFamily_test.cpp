@@ -194,6 +194,20 @@ TEST_F(PupilFamilyTest, ANewAddressIsTheFamilysForEveryOneOfItsPupils)
     EXPECT_EQ(text(pupil, "txt_Post_Code"), "AB9 9NR");
 }
 
+// The import stores a blank first address line as one blank, by which it
+// finds the family again: a change of the post code alone keeps it so.
+TEST_F(PupilFamilyTest, AChangedPostCodeKeepsABlankAddressAsItStands)
+{
+    execute("UPDATE Families SET Family_Address = ' ' WHERE Family_id = 2;");
+    frm_Pupil &pupil = openOn("BAKER Ben ");
+    passFamilyName(pupil);
+    change(pupil, "txt_Post_Code", "ba2 2kr");
+    driver.click(pupil, "cmd_Update");
+    EXPECT_EQ(status(pupil), "Family Baker Changed successfully");
+    EXPECT_EQ(scalar("SELECT Family_Address FROM Families WHERE Family_id = 2;"), QVariant(QStringLiteral(" ")));
+    EXPECT_EQ(scalar("SELECT Family_PostCode FROM Families WHERE Family_id = 2;").toString(), "BA2 2KR");
+}
+
 TEST_F(PupilFamilyTest, ALockedAddressStartsNoFamilyChange)
 {
     frm_Pupil &pupil = openOn("ADAMS Alan ");

@@ -444,3 +444,27 @@ TEST_F(CourseScreenTest, ShownWithAPendingChange)
     EXPECT_EQ(colour(courses, "txt_Price"), kPendingColour);
     driver.grab(courses, bx::test::screensDir());
 }
+
+TEST_F(CourseScreenTest, AQuickClickOnUpdateStoresTheBoxBeingLeft)
+{
+    frm_Courses &courses = openOn("Jazz");
+    retype(courses, "txt_Location", "Studio 3");
+    driver.click(courses, "cmd_Update");
+    EXPECT_EQ(mode(courses), 0);
+    EXPECT_EQ(course("Course_Location", 2).toString(), "Studio 3");
+}
+
+TEST_F(CourseScreenTest, DeletingTheLastCourseLeavesEveryFieldEmpty)
+{
+    Main_Database->execute("DELETE * FROM Courses WHERE Course_id <> 2", bx::engine::option::FailOnError);
+    frm_Courses &courses = openOn("Jazz");
+    ASSERT_EQ(text(courses, "txt_Start_Time"), "6:15 pm");
+    answer({ReplyYes, ReplyOk});
+    driver.click(courses, "cmd_Delete");
+    EXPECT_EQ(boxTexts().back(), "There are no more records");
+    EXPECT_EQ(count("Courses"), 0);
+    EXPECT_EQ(text(courses, "txt_Course_Title"), "");
+    EXPECT_EQ(text(courses, "txt_Start_Time"), "");
+    EXPECT_EQ(courses.listBox("lst_Day")->listIndex(), -1);
+    EXPECT_EQ(teacher(courses), "");
+}

@@ -450,3 +450,22 @@ TEST_F(FamilyScreenTest, ShownWithAPendingChange)
     EXPECT_EQ(colour(family, "txt_Phone_1"), kPendingColour);
     driver.grab(family, bx::test::screensDir());
 }
+
+// The test driver's clicks come as a tap does, press and release together:
+// the box being left is handled before the button acts all the same.
+TEST_F(FamilyScreenTest, AQuickClickHandlesTheBoxBeingLeftFirst)
+{
+    frm_Family &family = open();
+    retype(family, "txt_Phone_1", "01234 999999");
+    answer({ReplyOk});
+    driver.click(family, "cmd_Next");
+    EXPECT_EQ(boxTexts(), QStringList({"There are changes outstanding - cannot move"}));
+    EXPECT_EQ(text(family, "txt_Family_Name"), "Adams");
+    EXPECT_EQ(text(family, "txt_Phone_1"), "01234 999999");
+
+    driver.click(family, "cmd_Cancel");
+    retype(family, "txt_Phone_2", "07700 900123");
+    driver.click(family, "cmd_Update");
+    EXPECT_EQ(status(family), "Adams updated successfully");
+    EXPECT_EQ(scalar("SELECT Family_Phone_2 FROM Families WHERE Family_id = 1").toString(), "07700 900123");
+}

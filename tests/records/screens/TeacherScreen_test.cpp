@@ -196,3 +196,12 @@ TEST_F(TeacherScreenTest, ShownWithAPendingChange)
     EXPECT_EQ(colour(teachers, "txt_Phone_1"), kPendingColour);
     driver.grab(teachers, bx::test::screensDir());
 }
+
+TEST_F(TeacherScreenTest, AQuickClickOnUpdateStoresTheBoxBeingLeft)
+{
+    frm_Teachers &teachers = open();
+    retype(teachers, "txt_Address", "1 Studio Lane");
+    driver.click(teachers, "cmd_Update");
+    EXPECT_EQ(mode(teachers), 0);
+    EXPECT_EQ(scalar("SELECT Teacher_Address FROM Teachers WHERE Teacher_id = 1").toString(), "1 Studio Lane");
+}

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include "ChooserFixture.h"
 
 #include "shell/DefaultValues.h"
@@ -99,6 +100,30 @@ TEST_F(ChangeDefaultsTest, RowsShowTheStoredSettings)
         EXPECT_EQ(editor.button("cmd_Select", r.button)->caption(), r.buttonCaption);
     }
     EXPECT_TRUE(box(editor, frm_Change_Defaults::Log_Row).hasFocus());
+}
+
+// A current value too long for its label shows its end (the file name), with
+// the whole path as the label's tool tip; one that fits is shown whole.
+TEST_F(ChangeDefaultsTest, ALongCurrentPathShowsItsEndWithTheWholePathAsToolTip)
+{
+    const QString deep = app + "/scripts/a folder with a long name/and another one below it/InTerms.sql";
+    folder("app/scripts/a folder with a long name/and another one below it", {"InTerms.sql"});
+    ASSERT_TRUE(writeSetting("$CT", deep));
+    ASSERT_TRUE(writeSetting("$CC", "/s/CrsCosts.sql"));
+    Glob_Read_Defaults(Default_Values);
+    frm_Change_Defaults &editor = openEditor();
+
+    QLabel &longOne = *editor.label(row(frm_Change_Defaults::Term_Script_Row).current)->label();
+    EXPECT_EQ(current(editor, frm_Change_Defaults::Term_Script_Row), deep);   // the caption stays whole
+    EXPECT_TRUE(longOne.text().endsWith("/InTerms.sql")) << longOne.text().toStdString();
+    EXPECT_NE(longOne.text(), deep);
+    EXPECT_LE(longOne.fontMetrics().horizontalAdvance(longOne.text()), longOne.contentsRect().width());
+    EXPECT_EQ(longOne.toolTip(), deep);
+
+    QLabel &shortOne = *editor.label(row(frm_Change_Defaults::Costs_Script_Row).current)->label();
+    EXPECT_EQ(shortOne.text(), "/s/CrsCosts.sql");
+    EXPECT_EQ(shortOne.toolTip(), "");
+    driver.grab(editor, bx::test::screensDir());
 }
 
 TEST_F(ChangeDefaultsTest, AStoreWithoutSettingsIsReadWithoutTheFirstRunQuestion)

@@ -1,0 +1,239 @@
+// Speed of the record screens on a large school. Not run by the tests:
+//   QT_QPA_PLATFORM=offscreen build-dir/bench/records/records_bench
+// (a) Opening the pupil screen on 3,000 and 6,000 families (one pupil each)
+// is set against the same reads done through SQLite's C API directly: every
+// family by name, the pupils, and the pupils joined to their families.
+// (b) Importing 2,500 and 10,000 pupils (each of a new family) through the
+// import screen is set against the same checks and inserts through the C API,
+// one transaction per record on both sides.
+#include "database/DatabaseServices.h"
+#include "database/SchemaCreation.h"
+#include "engine/Database.h"
+#include "engine/Options.h"
+#include "engine/Workspace.h"
+#include "forms/MessageBox.h"
+#include "forms/Screens.h"
+#include "records/import/PupilImport.h"
+#include "records/pupils/PupilScreen.h"
+#include "shell/Globals.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <sqlite3.h>
+#include <vector>
+
+using namespace bx::engine;
+
+namespace {
+
+constexpr int kRuns = 5;   // the median is reported
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Answers every box quietly (the creation's "has been created").
+class QuietMessages : public bx::forms::MessageService
+{
+public:
+    int show(const QString &text, int style, const QString &) override
+    {
+        if (qEnvironmentVariableIsSet("BENCH_SHOW_BOXES"))
+            std::printf("box: %s\n", qPrintable(text));
+        return style == bx::forms::MsgYesNoCancel ? bx::forms::ReplyNo : bx::forms::ReplyOk;   // no header record
+    }
+};
+
+void buildSchool(const QString &path, int families)
+{
+    DB_Create_Database(path);
+    auto db = Main_Workspace->openDatabase(path);
+    Main_Workspace->beginTransaction();
+    for (int i = 1; i <= families; ++i) {
+        db->execute(QStringLiteral("INSERT INTO Families (Family_Name, Family_Address) VALUES (\"Family %1\", \"%2 High Street\")")
+                        .arg(i % 997 * 7919 % 100000, 5, 10, QLatin1Char('0')).arg(i),
+                    option::FailOnError);
+        db->execute(QStringLiteral("INSERT INTO Pupils (Pupil_FirstName, Pupil_Family_Id) VALUES (\"Pupil\", %1)").arg(i),
+                    option::FailOnError);
+    }
+    Main_Workspace->commitTransaction();
+    db->close();
+}
+
+double openPupilScreenMs()
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto &screen = bx::forms::Screens::get<frm_Pupil>();
+    bx::forms::Screens::show(screen);
+    QCoreApplication::processEvents();
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    bx::forms::Screens::unload(screen);
+    QCoreApplication::processEvents();
+    return elapsed;
+}
+
+double directReadsMs(const QString &path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const char *queries[] = {
+        "SELECT * FROM Families ORDER BY Family_Name",
+        "SELECT * FROM Pupils",
+        "SELECT *, P.Pupil_FirstName || ' ' || F.Family_Name || ' ' || P.Pupil_Surname AS DisplayName FROM Families F, "
+        "Pupils P WHERE P.Pupil_Family_id = F.Family_id ORDER BY F.Family_Name, P.Pupil_FirstName",
+    };
+    long long cells = 0;
+    for (const char *sql : queries) {
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                cells += sqlite3_column_bytes(statement, c);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    if (cells < 0)
+        std::puts("");
+    return elapsed;
+}
+
+// An import file of that many records, each a pupil of a family of its own.
+QString importFile(const QString &folder, int records)
+{
+    const QString path = folder + QStringLiteral("/pupils%1.csv").arg(records);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    for (int i = 1; i <= records; ++i)
+        file.write(QStringLiteral("Pupil%1,Family%1,,14/03/2015,F,,,,,,,,,,,06/09/2021,,%1 High Street,,,,UP1 2AB,01234 567890,,,,\n")
+                       .arg(i, 6, 10, QLatin1Char('0')).toUtf8());
+    return path;
+}
+
+double importThroughScreenMs(const QString &file)
+{
+    auto &screen = bx::forms::Screens::get<frm_Pupil_Import>();
+    bx::forms::Screens::show(screen);
+    QCoreApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    screen.textBox(QStringLiteral("txt_File_Name"))->setText(file);
+    screen.button(QStringLiteral("cmd_Add"))->click();
+    while (!screen.button(QStringLiteral("cmd_Add"))->enabled())
+        QCoreApplication::processEvents();
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    bx::forms::Screens::unload(screen);
+    return elapsed;
+}
+
+double importThroughCApiMs(const QString &path, int records)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_stmt *family = nullptr, *pupil = nullptr, *addFamily = nullptr, *addPupil = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Family_id FROM Families WHERE Family_Name = ? AND Family_Address = ?", -1, &family, nullptr);
+    sqlite3_prepare_v2(db, "SELECT Pupil_id FROM Pupils WHERE Pupil_FirstName = ? AND Pupil_Family_Id = ?", -1, &pupil, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO Families (Family_Name, Family_Address, Family_PostCode, Family_Phone_1) VALUES (?, ?, ?, ?)",
+                       -1, &addFamily, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO Pupils (Pupil_FirstName, Pupil_Gender, Pupil_Family_Id) VALUES (?, ?, ?)", -1,
+                       &addPupil, nullptr);
+    const auto text = [](sqlite3_stmt *statement, int column, const QByteArray &value) {
+        sqlite3_bind_text(statement, column, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    };
+    for (int i = 1; i <= records; ++i) {
+        const QByteArray number = QByteArray::number(i).rightJustified(6, '0');
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        text(family, 1, "Family" + number);
+        text(family, 2, QByteArray::number(i) + " High Street");
+        const bool found = sqlite3_step(family) == SQLITE_ROW;
+        sqlite3_reset(family);
+        if (!found) {
+            text(addFamily, 1, "Family" + number);
+            text(addFamily, 2, QByteArray::number(i) + " High Street");
+            text(addFamily, 3, "UP1 2AB");
+            text(addFamily, 4, "01234 567890");
+            sqlite3_step(addFamily);
+            sqlite3_reset(addFamily);
+        }
+        const sqlite3_int64 familyId = sqlite3_last_insert_rowid(db);
+        text(pupil, 1, "Pupil" + number);
+        sqlite3_bind_int64(pupil, 2, familyId);
+        sqlite3_step(pupil);
+        sqlite3_reset(pupil);
+        text(addPupil, 1, "Pupil" + number);
+        text(addPupil, 2, "F");
+        sqlite3_bind_int64(addPupil, 3, familyId);
+        sqlite3_step(addPupil);
+        sqlite3_reset(addPupil);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    for (sqlite3_stmt *statement : {family, pupil, addFamily, addPupil})
+        sqlite3_finalize(statement);
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    sqlite3_close(db);
+    return elapsed;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));   // the file's dates are day/month/year
+    QuietMessages quiet;
+    bx::forms::setMessageService(&quiet);
+    Main_Workspace = &Workspace::defaultWorkspace();
+    App_Title = QStringLiteral("Bursalix bench");
+    QTemporaryDir dir;
+    Log_File_Path = dir.filePath(QStringLiteral("bench.log"));
+
+    std::printf("Opening the pupil screen (median of %d runs)\n", kRuns);
+    std::printf("%10s %14s %14s %8s\n", "families", "screen ms", "SQLite ms", "ratio");
+    for (const int families : {3000, 6000}) {
+        const QString path = dir.filePath(QStringLiteral("school%1.mdb").arg(families));
+        buildSchool(path, families);
+        DB_Open_Database(path);
+        std::vector<double> screen, direct;
+        for (int run = 0; run < kRuns; ++run) {
+            screen.push_back(openPupilScreenMs());
+            direct.push_back(directReadsMs(path));
+        }
+        DB_Close_Database();
+        std::printf("%10d %14.1f %14.1f %8.2f\n", families, median(screen), median(direct), median(screen) / median(direct));
+    }
+
+    std::printf("\nImporting pupils (one transaction per record on both sides)\n");
+    std::printf("%10s %12s %12s %14s %14s %8s\n", "records", "import ms", "C API ms", "import ms/rec", "C API ms/rec", "ratio");
+    for (const int records : {2500, 10000}) {
+        const QString file = importFile(dir.path(), records);
+        const QString screenSide = dir.filePath(QStringLiteral("import%1.mdb").arg(records));
+        const QString directSide = dir.filePath(QStringLiteral("direct%1.mdb").arg(records));
+        buildSchool(screenSide, 0);
+        buildSchool(directSide, 0);
+        DB_Open_Database(screenSide);
+        const double imported = importThroughScreenMs(file);
+        const auto stored = Main_Database->openRecordset(QStringLiteral("SELECT Count(*) FROM Pupils"), RecordsetType::Snapshot);
+        const int pupils = stored->value(0).toInt();
+        DB_Close_Database();
+        if (pupils != records)
+            std::printf("(the import stored %d pupils of %d)\n", pupils, records);
+        const double direct = importThroughCApiMs(directSide, records);
+        std::printf("%10d %12.0f %12.0f %14.3f %14.3f %8.2f\n", records, imported, direct, imported / records,
+                    direct / records, imported / direct);
+    }
+    bx::forms::setMessageService(nullptr);
+    return 0;
+}
