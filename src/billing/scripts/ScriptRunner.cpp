@@ -498,7 +498,7 @@ std::optional<QVariant> parameterValue(const QString &text, DataType type)
 
 QString decodeLine(const QByteArray &bytes)
 {
-    // A line is decoded on its own, as the office's other text files are decoded whole.
+    // Each line on its own: a file may mix lines saved by different editors.
     return bx::platform::decodeOfficeText(bytes);
 }
 
