@@ -39,7 +39,8 @@ void reportFailure(const QString &message, const QString &where, const std::exce
     Report_Error(0, message, bx::forms::MsgStop, QString::fromLatin1(kModuleFormulas), where, bx::pendingError(error));
 }
 
-// One term per chosen id, joined with " OR ".
+// One term per chosen id, joined with " OR ". A list whose slots hold nothing
+// above 0 adds no criterion: an empty text ANDed on would break the formula.
 quint8 idCriterion(const bx::SlotList<qint32> &list, const Columns &columns, qint16 invoiceFlag, QString &criterion,
                    const QString &message, const QString &where)
 {

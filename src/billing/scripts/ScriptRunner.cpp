@@ -11,6 +11,7 @@
 #include "engine/Workspace.h"
 #include "engine/sql/Conversions.h"
 #include "forms/MessageBox.h"
+#include "platform/TextFiles.h"
 #include "shell/ErrorReport.h"
 #include "shell/Globals.h"
 
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -288,12 +288,6 @@ bool startsWithKeyword(const QString &line, const char *keyword)
     return line.startsWith(QLatin1String(keyword), Qt::CaseInsensitive);
 }
 
-// Windows-1252 characters 0x80 to 0x9F (0 where the code page has none: kept as Latin-1).
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
-};
-
 std::optional<qint64> wholeNumber(const QString &text, qint64 lowest, qint64 highest)
 {
     const std::optional<double> number = bx::sql::parseNumberText(text);
@@ -504,18 +498,8 @@ std::optional<QVariant> parameterValue(const QString &text, DataType type)
 
 QString decodeLine(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QString windows1252;
-    windows1252.reserve(bytes.size());
-    for (const char byte : bytes) {
-        const auto code = static_cast<unsigned char>(byte);
-        const char16_t high = code >= 0x80 && code <= 0x9F ? kWindows1252High[code - 0x80] : 0;
-        windows1252.append(QChar(high ? high : char16_t(code)));
-    }
-    return windows1252;
+    // Each line on its own: a file may mix lines saved by different editors.
+    return bx::platform::decodeOfficeText(bytes);
 }
 
 } // namespace bx::scripts
