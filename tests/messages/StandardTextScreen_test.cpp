@@ -102,12 +102,13 @@ TEST_F(StandardTextTest, UpdateStoresEveryFieldAndBlankNumbersAsZero)
 
 TEST_F(StandardTextTest, EachNumberIsCheckedInTurnBringingItsTabForward)
 {
-    const struct { const char *exam; const char *course; const char *show; int tab; const char *message; } cases[] = {
-        {"x", "1", "1", 1, "The rate must be a decimal number"},
-        {"1", "ten", "1", 0, "The rate must be a decimal number"},
-        {"1", "1", "3 pounds", 2, "The cost must be a decimal number"},
-        {"x", "y", "z", 1, "The rate must be a decimal number"},   // the exam rate first
-        {"1e300", "1", "1", 1, "The rate must be a decimal number"},   // no currency amount
+    const char *exam = "txt_Deflt_Exam_Hourly_Rate";
+    const struct { const char *exam; const char *course; const char *show; int tab; const char *field; const char *message; } cases[] = {
+        {"x", "1", "1", 1, exam, "The rate must be a decimal number"},
+        {"1", "ten", "1", 0, "txt_Deflt_Course_Hourly_Rate", "The rate must be a decimal number"},
+        {"1", "1", "3 pounds", 2, "txt_Show_Cost_per_Pupil", "The cost must be a decimal number"},
+        {"x", "y", "z", 1, exam, "The rate must be a decimal number"},   // the exam rate first
+        {"1e300", "1", "1", 1, exam, "The rate must be a decimal number"},   // no currency amount
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.exam + std::string("/") + c.course + "/" + c.show);
@@ -122,6 +123,7 @@ TEST_F(StandardTextTest, EachNumberIsCheckedInTurnBringingItsTabForward)
             driver.click(s, "cmd_Update");
             EXPECT_EQ(boxTexts().last(), c.message);
             EXPECT_EQ(frontTab(s), c.tab);
+            EXPECT_TRUE(s.textBox(c.field)->hasFocus());   // ready to be put right
             EXPECT_EQ(s.data().editMode(), 1);
         });
         EXPECT_EQ(count("Standard_Values WHERE Deflt_Course_Hourly_Rate IS NULL"), 1);
@@ -169,6 +171,11 @@ TEST_F(StandardTextTest, ExitAsksAboutChangesCancelTakesThemBack)
         driver.click(s, "cmd_Cancel");
         EXPECT_EQ(text(s, "txt_Phone"), "");
         EXPECT_EQ(colour(s, "txt_Phone"), kWhite);
+        EXPECT_EQ(s.data().editMode(), 0);
+        // Escape is Cancel.
+        change(s, "txt_Address", "1 School Lane");
+        driver.pressKey(s, "txt_Phone", Qt::Key_Escape);
+        EXPECT_EQ(text(s, "txt_Address"), "");
         EXPECT_EQ(s.data().editMode(), 0);
 
         retype(s, "txt_Phone", "01234 567890");   // still in the field: Exit leaves it first

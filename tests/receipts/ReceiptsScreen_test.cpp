@@ -121,6 +121,11 @@ TEST_F(ReceiptsScreenTest, AnAutomaticReceiptIsDroppedByAMoveButAChangedOneBlock
     EXPECT_EQ(status(screen), "");
     EXPECT_EQ(colour(screen, "txt_Receipt_id"), kWhite);
     EXPECT_TRUE(boxTexts().isEmpty());
+    // 100.004 owed and 100 paid: nothing outstanding as the amounts are shown.
+    EXPECT_EQ(text(screen, "txt_Outstanding"), pounds("£0.00"));
+    EXPECT_EQ(colour(screen, "txt_Outstanding"), kWhite);
+    driver.click(screen, "cmd_Bad_Debt");
+    EXPECT_EQ(status(screen), "cannot write off a zero amount");
 
     driver.click(screen, "cmd_First");
     ASSERT_EQ(colour(screen, "txt_Receipt_id"), kYellow);
@@ -209,6 +214,7 @@ TEST_F(ReceiptsScreenTest, WriteOffWaitsForChangesAndThenRaisesALineForTheOutsta
                      "FROM Invoice_Lines WHERE Inv_Line_Inv_id = 2 AND Inv_Line_Type = 9;"),
               QStringList({"9/-12/Amount written off/-1"}));
     EXPECT_EQ(screen.listBox("lst_Invoices")->listIndex(), 0);
+    EXPECT_EQ(status(screen), "");   // the box told the outcome
     EXPECT_EQ(text(screen, "txt_Outstanding"), pounds("£0.00"));
     EXPECT_EQ(colour(screen, "txt_Outstanding"), kWhite);
     driver.click(screen, "cmd_Bad_Debt");
@@ -226,6 +232,50 @@ TEST_F(ReceiptsScreenTest, WritingOffAnOverpaidInvoiceAddsItBackWithoutTakingThe
     EXPECT_EQ(column("SELECT Amount & \"/\" & Description FROM Invoice_Lines WHERE Inv_Line_Type = 9;"),
               QStringList({"60/Amount written off"}));
     EXPECT_EQ(text(screen, "txt_Overall_Posn"), pounds("£0.00"));
+}
+
+TEST_F(ReceiptsScreenTest, NotesTypedWhileNoReceiptIsShownDescribeTheWriteOff)
+{
+    frm_Receipts &screen = open();
+    chooseInvoice(screen, 2);   // 12.00 owed, no receipts
+    answer({ReplyOk, ReplyYes, ReplyOk});
+    change(screen, "txt_Pay_Notes", "Family moved away", 0);
+    EXPECT_EQ(boxTexts().last(), "There is no record to edit. \r\nChoose a Receipt to edit, or press Add New");
+    driver.click(screen, "cmd_Bad_Debt");
+    EXPECT_EQ(column("SELECT Amount & \"/\" & Description FROM Invoice_Lines WHERE Inv_Line_Type = 9;"),
+              QStringList({"-12/Family moved away"}));
+}
+
+TEST_F(ReceiptsScreenTest, AReceiptWithoutAmountOrDateIsListedButNotCounted)
+{
+    run("INSERT INTO Receipts (Receipt_Invoice_id, Receipt_Method) VALUES (1, \"Cash\");");
+    frm_Receipts &screen = open();
+    chooseInvoice(screen, 1);
+    QStringList listed = receipts(screen);
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({" on ", pounds("£40.00 on 20 Sep 2024")}));
+    EXPECT_EQ(text(screen, "txt_Receipt_Total"), pounds("£40.00"));
+    EXPECT_EQ(text(screen, "txt_Outstanding"), pounds("£40.50"));
+    EXPECT_EQ(text(screen, "txt_Overall_Posn"), pounds("£52.50"));
+}
+
+TEST_F(ReceiptsScreenTest, UpdateShowsTheFirstReceiptOfTheListAfterwards)
+{
+    frm_Receipts &screen = open();
+    chooseFamily(screen, 3);
+    ListBox &list = *screen.listBox("lst_Receipts");
+    ASSERT_EQ(list.count(), 2);
+    const qint64 first = list.itemData(0);
+    list.setListIndex(1);   // the other receipt
+    const QString other = QString::number(list.itemData(1));
+    ASSERT_EQ(marker(screen), other);
+    change(screen, "txt_Amount", "25", 0);
+    driver.click(screen, "cmd_Update");
+    EXPECT_EQ(status(screen), "Receipt updated successfully");
+    EXPECT_EQ(scalar("SELECT Receipt_Amount FROM Receipts WHERE Receipt_id = " + other + ";").toDouble(), 25.0);
+    EXPECT_EQ(list.listIndex(), 0);
+    EXPECT_EQ(marker(screen), QString::number(first));
+    EXPECT_EQ(text(screen, "txt_Receipt_Total"), pounds("£55.00"));
 }
 
 TEST_F(ReceiptsScreenTest, AStoredReceiptIsChangedCheckedAndDeleted)

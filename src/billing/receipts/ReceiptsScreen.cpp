@@ -554,6 +554,7 @@ void frm_Receipts::cmd_Update_Click()
             if (!ok)
                 return;
             update.execute(kActionOptions);
+            // A receipt deleted meanwhile, or no longer of this invoice, changes no row: never told as stored.
             if (update.recordsAffected() != 1) {
                 status.setText(QStringLiteral("COULD NOT UPDATE RECEIPT"));
                 return;
