@@ -248,7 +248,7 @@ TEST_F(ReceiptsScreenTest, NotesTypedWhileNoReceiptIsShownDescribeTheWriteOff)
 
 TEST_F(ReceiptsScreenTest, AReceiptWithoutAmountOrDateIsListedButNotCounted)
 {
-    run("INSERT INTO Receipts (Receipt_Invoice_id, Receipt_Method) VALUES (1, \"Cash\");");
+    execute("INSERT INTO Receipts (Receipt_Invoice_id, Receipt_Method) VALUES (1, \"Cash\");");
     frm_Receipts &screen = open();
     chooseInvoice(screen, 1);
     QStringList listed = receipts(screen);
