@@ -4,6 +4,8 @@
 #include "engine/Database.h"
 #include "support/SchoolDatabase.h"
 
+#include <sqlite3.h>
+
 using namespace bx::forms;
 using namespace bx::reports;
 
@@ -200,6 +202,21 @@ TEST_F(ReportSelectionTest, EachRunCarriesTheInvoicesItsScriptLeftAndEmptiesTheT
     Main_Database->execute("INSERT INTO Tmp_Invoices (Tmp_Invoice_id) VALUES (15);", 128);
     EXPECT_EQ(Apply_Invoice_Selection(" "), "({Invoices.Invoice_id} = 15)");
     EXPECT_EQ(Apply_Invoice_Selection("{a.b} = 1"), "{a.b} = 1");
+}
+
+// The invoices of the last run are printed even when their table cannot be
+// emptied: without them the report would print every invoice of the school.
+TEST_F(ReportSelectionTest, InvoicesReadAreKeptWhenTheirTableCannotBeEmptied)
+{
+    Main_Database->execute("INSERT INTO Tmp_Invoices (Tmp_Invoice_id) VALUES (15);", 128);
+    ASSERT_EQ(sqlite3_exec(Main_Database->handle(),
+                           "CREATE TRIGGER Keep BEFORE DELETE ON Tmp_Invoices BEGIN SELECT RAISE(ABORT, 'kept'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    driver.messages().answer(ReplyOk);
+    EXPECT_EQ(Apply_Invoice_Selection(" "), "({Invoices.Invoice_id} = 15)");
+    ASSERT_EQ(driver.messages().boxes().size(), 1u);
+    EXPECT_TRUE(driver.messages().texts().at(0).startsWith("Unexpected error reading the invoices chosen for the report"));
 }
 
 } // namespace

@@ -216,6 +216,10 @@ quint8 Setup_Changed_Families(qint16 invoiceFlag, QString &criterion)
 
 quint8 Setup_Invoices(QString &criterion)
 {
+    const auto report = [](const std::exception &error) {
+        reportFailure(QStringLiteral("Unexpected error reading the invoices chosen for the report"),
+                      QStringLiteral("Setup_Invoices"), error);
+    };
     criterion.clear();
     try {
         QStringList terms;
@@ -229,14 +233,20 @@ quint8 Setup_Invoices(QString &criterion)
         if (terms.isEmpty())
             return Criterion_None;
         criterion = "(" + terms.join(QStringLiteral(" OR ")) + ")";
-        Main_Database->execute(QStringLiteral("DELETE * FROM Tmp_Invoices;"), bx::engine::option::FailOnError);
-        return Criterion_Built;
     } catch (const std::exception &error) {
         criterion.clear();
-        reportFailure(QStringLiteral("Unexpected error reading the invoices chosen for the report"),
-                      QStringLiteral("Setup_Invoices"), error);
+        report(error);
         return Criterion_Failed;
     }
+    // The invoices read are this run's whatever happens to the table: a run
+    // without them would print every invoice of the school. A table that could
+    // not be emptied is emptied again when the reports screen next becomes active.
+    try {
+        Main_Database->execute(QStringLiteral("DELETE * FROM Tmp_Invoices;"), bx::engine::option::FailOnError);
+    } catch (const std::exception &error) {
+        report(error);
+    }
+    return Criterion_Built;
 }
 
 namespace bx::reports {
