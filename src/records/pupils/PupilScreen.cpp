@@ -514,6 +514,7 @@ void frm_Pupil::Setup_Family_List()
         // family. The walk is one pass: no row shows itself in the list on
         // the way (which would search the list once a row).
         const QScopedValueRollback<bool> filling(m_fillingFamilyList, true);
+        const bx::engine::Recordset::Reading reading(*m_families.recordset());   // one lock for the whole walk
         for (m_families.moveFirst(); !m_families.eof(); m_families.moveNext())
             families.addItem(m_families.value(QStringLiteral("Family_Name")).toString(),
                              m_families.value(QStringLiteral("Family_id")).toLongLong());
