@@ -375,6 +375,16 @@ int Recordset::liveFrom(int position, int step) const
     return position < 0 ? -1 : std::min(position, count);
 }
 
+struct Recordset::Reading::Held
+{
+    explicit Held(const Connection &connection) : transaction(connection) {}
+    Connection::ReadTransaction transaction;
+};
+
+Recordset::Reading::Reading(const Recordset &rows) : m_held(std::make_unique<Held>(*rows.m_connection)) {}
+
+Recordset::Reading::~Reading() = default;
+
 void Recordset::readCurrent()
 {
     m_row.clear();

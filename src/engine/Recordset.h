@@ -83,6 +83,23 @@ public:
     void deleteRecord();
     int editMode() const { return m_editMode; }
 
+    // While it lives, the rows read through the recordset outside a
+    // transaction share one lock on the file rather than taking it once a
+    // row (a walk over every row). Only for reads: a write made meanwhile
+    // ends it.
+    class Reading
+    {
+    public:
+        explicit Reading(const Recordset &rows);
+        ~Reading();
+        Reading(const Reading &) = delete;
+        Reading &operator=(const Reading &) = delete;
+
+    private:
+        struct Held;
+        std::unique_ptr<Held> m_held;
+    };
+
 private:
     friend class Database;
     friend class QueryDef;

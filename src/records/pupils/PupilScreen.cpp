@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QScopedValueRollback>
 #include <algorithm>
+#include <utility>
 
 using namespace bx::forms;
 using namespace bx::records;
@@ -425,6 +426,7 @@ void frm_Pupil::load()
     status().setText(QString());
     box("txt_Saved_Pupil_id").setText(QString());
     Setup_Controls();
+    m_justLoaded = true;
 }
 
 void frm_Pupil::Setup_Controls()
@@ -450,7 +452,10 @@ void frm_Pupil::Form_Activate()
     try {
         hideScreen(kMainMenu);
         const QString saved = bx::trimBlanks(boxText("txt_Saved_Pupil_id"));
-        if (!saved.isEmpty())
+        // Straight after loading, the controls already hold the file as it is
+        // and stand on the saved (first) pupil: reading it all again is waste.
+        const bool justLoaded = std::exchange(m_justLoaded, false);
+        if (!saved.isEmpty() && !justLoaded)
             Refresh_After_Return(saved.toInt());
         Setup_Navig_List();
         Setup_Family_List();
@@ -509,6 +514,7 @@ void frm_Pupil::Setup_Family_List()
         // family. The walk is one pass: no row shows itself in the list on
         // the way (which would search the list once a row).
         const QScopedValueRollback<bool> filling(m_fillingFamilyList, true);
+        const bx::engine::Recordset::Reading reading(*m_families.recordset());   // one lock for the whole walk
         for (m_families.moveFirst(); !m_families.eof(); m_families.moveNext())
             families.addItem(m_families.value(QStringLiteral("Family_Name")).toString(),
                              m_families.value(QStringLiteral("Family_id")).toLongLong());

@@ -113,4 +113,5 @@ private:
     bx::records::RecordNavigator m_navigator;
     bool m_choosingByCode = false;   // the pupil list's entry is being chosen by the screen itself
     bool m_fillingFamilyList = false;   // the family list is being filled from the families' rows
+    bool m_justLoaded = false;   // the data controls were opened on the file and not yet shown
 };
