@@ -11,6 +11,7 @@
 #include "engine/Database.h"
 #include "engine/Options.h"
 #include "engine/Workspace.h"
+#include "engine/sql/Translator.h"
 #include "forms/MessageBox.h"
 #include "forms/Screens.h"
 #include "records/import/PupilImport.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sqlite3.h>
 #include <vector>
 
@@ -136,48 +138,79 @@ double importThroughScreenMs(const QString &file)
     return elapsed;
 }
 
+// The connection's sync level and journal mode, to show that both sides
+// commit with the same durability.
+QString durability(sqlite3 *db)
+{
+    QString result;
+    for (const char *pragma : {"PRAGMA synchronous", "PRAGMA journal_mode"}) {
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db, pragma, -1, &statement, nullptr);
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            result += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))) + u' ';
+        sqlite3_finalize(statement);
+    }
+    return result.trimmed();
+}
+
+// Stops the benchmark when a C-API step fails: a failed prepare or step would
+// time nothing.
+void check(sqlite3 *db, int rc, int expected)
+{
+    if (rc != expected) {
+        std::fprintf(stderr, "SQLite failed (%d): %s\n", rc, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
 double importThroughCApiMs(const QString &path, int records)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    bx::sql::registerDialect(db);   // the tables' text columns use the dialect's collation
+    // The same settings as the program's own connection, durability included.
+    check(db, sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+    if (records == 2500)
+        std::printf("(sync level and journal of the C-API connection: %s)\n", qPrintable(durability(db)));
     QElapsedTimer timer;
     timer.start();
     sqlite3_stmt *family = nullptr, *pupil = nullptr, *addFamily = nullptr, *addPupil = nullptr;
-    sqlite3_prepare_v2(db, "SELECT Family_id FROM Families WHERE Family_Name = ? AND Family_Address = ?", -1, &family, nullptr);
-    sqlite3_prepare_v2(db, "SELECT Pupil_id FROM Pupils WHERE Pupil_FirstName = ? AND Pupil_Family_Id = ?", -1, &pupil, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO Families (Family_Name, Family_Address, Family_PostCode, Family_Phone_1) VALUES (?, ?, ?, ?)",
-                       -1, &addFamily, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO Pupils (Pupil_FirstName, Pupil_Gender, Pupil_Family_Id) VALUES (?, ?, ?)", -1,
-                       &addPupil, nullptr);
+    check(db, sqlite3_prepare_v2(db, "SELECT Family_id FROM Families WHERE Family_Name = ? AND Family_Address = ?", -1, &family, nullptr), SQLITE_OK);
+    check(db, sqlite3_prepare_v2(db, "SELECT Pupil_id FROM Pupils WHERE Pupil_FirstName = ? AND Pupil_Family_Id = ?", -1, &pupil, nullptr), SQLITE_OK);
+    check(db, sqlite3_prepare_v2(db, "INSERT INTO Families (Family_Name, Family_Address, Family_PostCode, Family_Phone_1) VALUES (?, ?, ?, ?)",
+                                 -1, &addFamily, nullptr), SQLITE_OK);
+    check(db, sqlite3_prepare_v2(db, "INSERT INTO Pupils (Pupil_FirstName, Pupil_Gender, Pupil_Family_Id) VALUES (?, ?, ?)", -1,
+                                 &addPupil, nullptr), SQLITE_OK);
     const auto text = [](sqlite3_stmt *statement, int column, const QByteArray &value) {
         sqlite3_bind_text(statement, column, value.constData(), int(value.size()), SQLITE_TRANSIENT);
     };
     for (int i = 1; i <= records; ++i) {
         const QByteArray number = QByteArray::number(i).rightJustified(6, '0');
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
         text(family, 1, "Family" + number);
         text(family, 2, QByteArray::number(i) + " High Street");
-        const bool found = sqlite3_step(family) == SQLITE_ROW;
+        const int found = sqlite3_step(family);
         sqlite3_reset(family);
-        if (!found) {
+        if (found != SQLITE_ROW) {
+            check(db, found, SQLITE_DONE);
             text(addFamily, 1, "Family" + number);
             text(addFamily, 2, QByteArray::number(i) + " High Street");
             text(addFamily, 3, "UP1 2AB");
             text(addFamily, 4, "01234 567890");
-            sqlite3_step(addFamily);
+            check(db, sqlite3_step(addFamily), SQLITE_DONE);
             sqlite3_reset(addFamily);
         }
         const sqlite3_int64 familyId = sqlite3_last_insert_rowid(db);
         text(pupil, 1, "Pupil" + number);
         sqlite3_bind_int64(pupil, 2, familyId);
-        sqlite3_step(pupil);
+        check(db, sqlite3_step(pupil), SQLITE_DONE);
         sqlite3_reset(pupil);
         text(addPupil, 1, "Pupil" + number);
         text(addPupil, 2, "F");
         sqlite3_bind_int64(addPupil, 3, familyId);
-        sqlite3_step(addPupil);
+        check(db, sqlite3_step(addPupil), SQLITE_DONE);
         sqlite3_reset(addPupil);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     }
     for (sqlite3_stmt *statement : {family, pupil, addFamily, addPupil})
         sqlite3_finalize(statement);
@@ -200,9 +233,13 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     Log_File_Path = dir.filePath(QStringLiteral("bench.log"));
 
+    // "import" as the argument times only the import.
+    const bool importOnly = argc > 1 && qstrcmp(argv[1], "import") == 0;
     std::printf("Opening the pupil screen (median of %d runs)\n", kRuns);
     std::printf("%10s %14s %14s %8s\n", "families", "screen ms", "SQLite ms", "ratio");
     for (const int families : {3000, 6000}) {
+        if (importOnly)
+            break;
         const QString path = dir.filePath(QStringLiteral("school%1.mdb").arg(families));
         buildSchool(path, families);
         DB_Open_Database(path);
@@ -224,6 +261,8 @@ int main(int argc, char **argv)
         buildSchool(screenSide, 0);
         buildSchool(directSide, 0);
         DB_Open_Database(screenSide);
+        if (records == 2500)
+            std::printf("(sync level and journal of the program's connection: %s)\n", qPrintable(durability(Main_Database->handle())));
         const double imported = importThroughScreenMs(file);
         const auto stored = Main_Database->openRecordset(QStringLiteral("SELECT Count(*) FROM Pupils"), RecordsetType::Snapshot);
         const int pupils = stored->value(0).toInt();

@@ -212,6 +212,7 @@ void frm_Pupil_Import::cmd_Add_Click()
     Record_Count = 0;
     Is_Processing = true;
     m_runFileName = fileName;
+    m_queries = {};
 
     // The file is read whole at the start: its encoding is decided for the
     // file as a whole. Nothing locks it.

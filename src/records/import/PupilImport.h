@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/QueryDef.h"
 #include "forms/Screen.h"
 #include "shell/ErrorReport.h"
 
@@ -73,4 +74,11 @@ private:
     bool Is_Header_Record = false;
     bool Is_Processing = false;
     QString m_runFileName;       // the file this run reads, as named in its messages
+
+    // The queries of a run, each made on its first use and kept until the next run.
+    struct Run_Queries
+    {
+        std::optional<bx::engine::QueryDef> pupilsNamed, familyId, familyRow, pupilRow, insertFamily, insertPupil;
+    };
+    Run_Queries m_queries;
 };

@@ -13,7 +13,7 @@
 #include "shell/Globals.h"
 
 #include <QDateTime>
-#include <QSet>
+#include <functional>
 #include <optional>
 
 using bx::engine::RecordsetType;
@@ -94,21 +94,42 @@ QString updateText(const QString &table, const QStringList &columns, const QStri
         .arg(id);
 }
 
-// A recordset on the table's row of that key, ready to be edited.
-std::unique_ptr<bx::engine::Recordset> openRow(const QString &table, const QString &key, qint32 id)
+// The query kept in slot, made by make on its first use in the run.
+bx::engine::QueryDef &prepared(std::optional<bx::engine::QueryDef> &slot, const std::function<bx::engine::QueryDef()> &make)
 {
-    auto rows = Main_Database->openRecordset(table, RecordsetType::Dynaset);
-    rows->findFirst(key, id);
-    if (rows->noMatch())
+    if (!slot)
+        slot = make();
+    return *slot;
+}
+
+bx::engine::QueryDef &temporaryQuery(std::optional<bx::engine::QueryDef> &slot, const QString &text)
+{
+    return prepared(slot, [&] { return Main_Database->temporaryQueryDef(text); });
+}
+
+bx::engine::QueryDef &storedQuery(std::optional<bx::engine::QueryDef> &slot, const QString &name)
+{
+    return prepared(slot, [&] { return Main_Database->queryDef(name); });
+}
+
+// A recordset on the row of that id, found through the table's key, ready to be edited.
+std::unique_ptr<bx::engine::Recordset> openRow(std::optional<bx::engine::QueryDef> &slot, const QString &table,
+                                               const QString &key, qint32 id)
+{
+    bx::engine::QueryDef &query = temporaryQuery(
+        slot, QStringLiteral("PARAMETERS Row_Id LONG; SELECT * FROM %1 WHERE %2 = Row_Id;").arg(table, key));
+    query.setParameter(QStringLiteral("Row_Id"), id);
+    auto row = query.openRecordset(RecordsetType::Dynaset);
+    if (row->eof())
         bx::engine::raise(bx::engine::err::NoCurrentRecord);
-    return rows;
+    return row;
 }
 
 // The id of the family of that name and first address line (the pair that
 // the family table keeps unique), as "Qry_Select_Family_id" gives it.
-std::optional<qint32> familyIdOf(const QString &name, const QString &address)
+std::optional<qint32> familyIdOf(std::optional<bx::engine::QueryDef> &slot, const QString &name, const QString &address)
 {
-    bx::engine::QueryDef query = Main_Database->queryDef(QStringLiteral("Qry_Select_Family_id"));
+    bx::engine::QueryDef &query = storedQuery(slot, QStringLiteral("Qry_Select_Family_id"));
     query.setParameter(QStringLiteral("F_Name"), name);
     query.setParameter(QStringLiteral("F_Address"), address);
     const auto rows = query.openRecordset(RecordsetType::Snapshot);
@@ -217,29 +238,25 @@ frm_Pupil_Import::Match frm_Pupil_Import::Does_Pupil_Already_Exist(qint32 &pupil
     familyId = -1;
     try {
         const QString familyName = field(Family_Name);
-        QSet<qint32> namedFamilies;
-        const auto families = Main_Database->openRecordset(QStringLiteral("Families"), RecordsetType::Dynaset);
-        for (families->findFirst(QStringLiteral("Family_Name"), familyName); !families->noMatch();
-             families->findNext(QStringLiteral("Family_Name"), familyName))
-            namedFamilies.insert(families->value(QStringLiteral("Family_id")).toInt());
-        if (namedFamilies.isEmpty())
-            return Match::None;
-
+        // Both names are looked up through the keys of the two tables.
+        bx::engine::QueryDef &named = temporaryQuery(
+            m_queries.pupilsNamed,
+            QStringLiteral("PARAMETERS F_Name TEXT, P_FirstName TEXT; SELECT P.Pupil_id, P.Pupil_Family_Id "
+                           "FROM Families F, Pupils P WHERE P.Pupil_Family_Id = F.Family_id "
+                           "AND F.Family_Name = F_Name AND P.Pupil_FirstName = P_FirstName;"));
+        named.setParameter(QStringLiteral("F_Name"), familyName);
+        named.setParameter(QStringLiteral("P_FirstName"), field(First_Name));
         struct Stored_Pupil { qint32 pupil; qint32 family; };
         QList<Stored_Pupil> matches;
-        const QString firstName = field(First_Name);
-        const auto pupils = Main_Database->openRecordset(QStringLiteral("Pupils"), RecordsetType::Dynaset);
-        for (pupils->findFirst(QStringLiteral("Pupil_FirstName"), firstName); !pupils->noMatch();
-             pupils->findNext(QStringLiteral("Pupil_FirstName"), firstName)) {
-            const qint32 family = pupils->value(QStringLiteral("Pupil_Family_Id")).toInt();
-            if (namedFamilies.contains(family))
-                matches.append({pupils->value(QStringLiteral("Pupil_id")).toInt(), family});
-        }
+        const auto pupils = named.openRecordset(RecordsetType::Snapshot);
+        for (; !pupils->eof(); pupils->moveNext())
+            matches.append({pupils->value(QStringLiteral("Pupil_id")).toInt(),
+                            pupils->value(QStringLiteral("Pupil_Family_Id")).toInt()});
         if (matches.isEmpty())
             return Match::None;
 
         if (matches.size() > 1) {
-            const std::optional<qint32> addressed = familyIdOf(familyName, field(Address));
+            const std::optional<qint32> addressed = familyIdOf(m_queries.familyId, familyName, field(Address));
             QList<Stored_Pupil> atAddress;
             for (const Stored_Pupil &match : matches) {
                 if (addressed && match.family == *addressed)
@@ -274,7 +291,7 @@ bool frm_Pupil_Import::Update_Old_Family(qint32 familyId)
 
     QString label = QString::fromLatin1(kFamilyFields[0].label);
     try {
-        const auto family = openRow(QStringLiteral("Families"), QStringLiteral("Family_id"), familyId);
+        const auto family = openRow(m_queries.familyRow, QStringLiteral("Families"), QStringLiteral("Family_id"), familyId);
         family->edit();
         for (const Field_Column &f : kFamilyFields) {
             label = QString::fromLatin1(f.label);
@@ -305,7 +322,7 @@ bool frm_Pupil_Import::Update_Old_Pupil(qint32 pupilId)
 
     QString label = QString::fromLatin1(kPupilFields[0].label);
     try {
-        const auto pupil = openRow(QStringLiteral("Pupils"), QStringLiteral("Pupil_id"), pupilId);
+        const auto pupil = openRow(m_queries.pupilRow, QStringLiteral("Pupils"), QStringLiteral("Pupil_id"), pupilId);
         pupil->edit();
         for (const Field_Column &f : kPupilFields) {
             label = QString::fromLatin1(f.label);
@@ -331,7 +348,7 @@ bool frm_Pupil_Import::Add_New_Family(qint32 &familyId)
 {
     QString label = QStringLiteral("opening insert query");
     try {
-        bx::engine::QueryDef insert = Main_Database->queryDef(QStringLiteral("Qry_Insert_Family"));
+        bx::engine::QueryDef &insert = storedQuery(m_queries.insertFamily, QStringLiteral("Qry_Insert_Family"));
         label = QStringLiteral("Family Name");
         insert.setParameter(QStringLiteral("F_Name"), field(Family_Name));
         for (const Field_Column &f : kFamilyFields) {
@@ -344,7 +361,7 @@ bool frm_Pupil_Import::Add_New_Family(qint32 &familyId)
             if (failure.number() != bx::engine::err::DuplicateKey)
                 throw;
             label = QStringLiteral("re-reading record");
-            const std::optional<qint32> stored = familyIdOf(field(Family_Name), field(Address));
+            const std::optional<qint32> stored = familyIdOf(m_queries.familyId, field(Family_Name), field(Address));
             if (!stored)
                 bx::engine::raise(bx::engine::err::NoCurrentRecord);
             familyId = *stored;
@@ -368,7 +385,7 @@ bool frm_Pupil_Import::Add_New_Pupil(qint32 familyId)
 {
     QString label = QStringLiteral("opening query");
     try {
-        bx::engine::QueryDef insert = Main_Database->queryDef(QStringLiteral("Qry_Insert_Pupil"));
+        bx::engine::QueryDef &insert = storedQuery(m_queries.insertPupil, QStringLiteral("Qry_Insert_Pupil"));
         const auto set = [&](const Field_Column &f) {
             label = QString::fromLatin1(f.label);
             insert.setParameter(QString::fromLatin1(f.parameter), storedValue(field(f.field), f.stored));
