@@ -1,5 +1,8 @@
 #pragma once
 #include "shell/ErrorReport.h"
+#include "shell/Globals.h"
+#include "shell/ScreenHelpers.h"
+#include "shell/ScreenLoaders.h"
 
 #include "engine/sql/Values.h"
 
@@ -54,25 +57,22 @@ inline constexpr const char *kUpdatedSuccessfully = " updated successfully";
 inline constexpr const char *kDeleted = " deleted";
 } // namespace text
 
-// A message box titled App_Title; its answer is left in Msg_Reply and returned.
-int showBox(const QString &text, int style);
+// A message box titled App_Title, its answer left in Msg_Reply (the shell's).
+using bx::showBox;
 
 // The question of "E&xit" with a pending record ("You have made changes that
 // have not been stored ..."); true on Yes.
 bool askSaveChanges();
 
-// The loaded screen of that system name ("frm_Main_Menu", "frm_Pupil"), or
-// nullptr. The record screens hide and show their openers by name, since the
-// screens that open them sit above them.
-bx::forms::Screen *loadedScreen(const QString &name);
-void hideScreen(const QString &name);
-void showScreen(const QString &name);   // nothing while the program shuts down
+// The record screens hide and show their openers by name, since the screens
+// that open them sit above them (the shell's screen registry).
+using bx::screens::hideScreen;
+using bx::screens::loadedScreen;
+using bx::screens::showScreen;
 
-// The program's numeric test on typed text (digits with an optional sign,
-// point and exponent, in the C or the system's notation; blanks around it allowed).
-bool isNumericText(const QString &text);
-// A typed number as that test reads it, or nothing.
-std::optional<double> typedNumber(const QString &text);
+// The program's numeric test on typed text and the number it reads (the shell's).
+using bx::isNumericText;
+using bx::typedNumber;
 // A typed number as a currency amount, or nothing when it is none or out of range.
 std::optional<bx::Currency> typedCurrency(const QString &text);
 // A typed number as a 16-bit whole number (a half rounded to the even one), or nothing.

@@ -7,6 +7,7 @@
 #include "shell/ErrorReport.h"
 #include "shell/Globals.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -166,3 +167,21 @@ qint16 Glob_Search_Combo(bx::forms::ComboBox &combo, qint32 id)
 {
     return searchByItemData(combo, id, "Glob_Search_Combo");
 }
+
+namespace bx {
+
+bool isNumericText(const QString &text) { return typedNumber(text).has_value(); }
+
+std::optional<double> typedNumber(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    double value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok)
+        value = QLocale::system().toDouble(trimmed, &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+} // namespace bx

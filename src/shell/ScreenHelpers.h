@@ -1,5 +1,7 @@
 #pragma once
+#include <QString>
 #include <QtGlobal>
+#include <optional>
 
 class QWidget;
 
@@ -60,3 +62,11 @@ qint16 Show_Help(QWidget &form, qint16 command, qint32 context);
 // The index of the first entry whose item data is id; -1 when none has it.
 qint16 Glob_Search_List(bx::forms::ListBox &list, qint32 id);
 qint16 Glob_Search_Combo(bx::forms::ComboBox &combo, qint32 id);
+
+namespace bx {
+// The program's numeric test on typed text (digits with an optional sign,
+// point and exponent, in the C or the system's notation; blanks around it allowed).
+bool isNumericText(const QString &text);
+// A typed number as that test reads it, or nothing.
+std::optional<double> typedNumber(const QString &text);
+} // namespace bx

@@ -36,18 +36,6 @@ std::optional<QDateTime> parseDate(const QString &text)
     return date;
 }
 
-bool isNumericText(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return false;
-    bool ok = false;
-    QLocale::c().toDouble(trimmed, &ok);
-    if (!ok)
-        QLocale().toDouble(trimmed, &ok);
-    return ok;
-}
-
 bx::engine::QueryDef mainQuery(const QString &name)
 {
     return Main_Database->queryDef(name);

@@ -1,5 +1,6 @@
 #pragma once
 #include "shell/ErrorReport.h"
+#include "shell/ScreenHelpers.h"
 
 #include <QDateTime>
 #include <QString>
@@ -41,8 +42,8 @@ QString dateText(const QDateTime &date);
 // A typed date, or nullopt when the text is no date (a blank one included).
 std::optional<QDateTime> parseDate(const QString &text);
 
-// The program's numeric test on typed text.
-bool isNumericText(const QString &text);
+// The program's numeric test on typed text (the shell's).
+using bx::isNumericText;
 
 // A stored query of the open database.
 bx::engine::QueryDef mainQuery(const QString &name);
