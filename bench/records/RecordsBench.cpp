@@ -1,7 +1,8 @@
 // Speed of the record screens on a large school. Not run by the tests:
 //   QT_QPA_PLATFORM=offscreen build-dir/bench/records/records_bench
 // (a) Opening the pupil screen on 3,000 and 6,000 families (one pupil each)
-// is set against the same reads done through SQLite's C API directly: every
+// is set against the same reads done through SQLite's C API directly (the
+// engine's translations of them, every column of every row read): every
 // family by name, the pupils, and the pupils joined to their families.
 // (b) Importing 2,500 and 10,000 pupils (each of a new family) through the
 // import screen is set against the same checks and inserts through the C API,
@@ -20,7 +21,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -33,7 +36,7 @@ using namespace bx::engine;
 
 namespace {
 
-constexpr int kRuns = 5;   // the median is reported
+constexpr int kRuns = 9;   // the median is reported
 
 double median(std::vector<double> values)
 {
@@ -82,25 +85,66 @@ double openPupilScreenMs()
     return elapsed;
 }
 
-double directReadsMs(const QString &path)
+// The pupil screen's three reads, as the engine translates them for SQLite:
+// the families by name, the pupils, and the pupils joined to their families.
+struct DirectRead
+{
+    QByteArray sql;
+    std::vector<bx::sql::Binding> bindings;   // the translation's bound constants
+};
+
+class OpenSchool : public bx::sql::Catalog
+{
+public:
+    std::optional<bx::sql::TableInfo> table(const QString &name) const override { return Main_Database->tableInfo(name); }
+    std::optional<QString> storedQuery(const QString &) const override { return std::nullopt; }
+};
+
+std::vector<DirectRead> pupilScreenReads()
+{
+    const OpenSchool school;
+    std::vector<DirectRead> reads;
+    for (const QString &text : {QStringLiteral("Select * from Families order by Family_Name"), QStringLiteral("SELECT * FROM Pupils"),
+                                Main_Database->queryDef(QStringLiteral("Qry_Select_Pupil_Details")).sql()}) {
+        const bx::sql::Translation translation = bx::sql::translate(text, school);
+        reads.push_back({translation.statements.first().toUtf8(), translation.bindings});
+    }
+    return reads;
+}
+
+double directReadsMs(const QString &path, const std::vector<DirectRead> &reads)
 {
     QElapsedTimer timer;
     timer.start();
     sqlite3 *db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const char *queries[] = {
-        "SELECT * FROM Families ORDER BY Family_Name",
-        "SELECT * FROM Pupils",
-        "SELECT *, P.Pupil_FirstName || ' ' || F.Family_Name || ' ' || P.Pupil_Surname AS DisplayName FROM Families F, "
-        "Pupils P WHERE P.Pupil_Family_id = F.Family_id ORDER BY F.Family_Name, P.Pupil_FirstName",
-    };
+    bx::sql::registerDialect(db);   // the tables' text columns use the dialect's collation
     long long cells = 0;
-    for (const char *sql : queries) {
+    for (const DirectRead &read : reads) {
         sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        while (sqlite3_step(statement) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(db, read.sql.constData(), -1, &statement, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "SQLite failed: %s\n", sqlite3_errmsg(db));
+            std::exit(1);
+        }
+        for (size_t i = 0; i < read.bindings.size(); ++i) {
+            const QVariant &constant = read.bindings[i].constant;
+            if (constant.typeId() == QMetaType::QString) {
+                const QByteArray text = constant.toString().toUtf8();
+                sqlite3_bind_text(statement, int(i + 1), text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            } else if (constant.typeId() == QMetaType::Double) {
+                sqlite3_bind_double(statement, int(i + 1), constant.toDouble());
+            } else {
+                sqlite3_bind_int64(statement, int(i + 1), constant.toLongLong());
+            }
+        }
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
             for (int c = 0; c < sqlite3_column_count(statement); ++c)
                 cells += sqlite3_column_bytes(statement, c);
+        if (rc != SQLITE_DONE) {
+            std::fprintf(stderr, "SQLite failed: %s\n", sqlite3_errmsg(db));
+            std::exit(1);
+        }
         sqlite3_finalize(statement);
     }
     sqlite3_close(db);
@@ -230,11 +274,17 @@ int main(int argc, char **argv)
     bx::forms::setMessageService(&quiet);
     Main_Workspace = &Workspace::defaultWorkspace();
     App_Title = QStringLiteral("Bursalix bench");
-    QTemporaryDir dir;
+    // The files on a RAM disk where there is one: the shared disk's sync
+    // times swing far more than the work being measured.
+    const QString ramDisk = QStringLiteral("/dev/shm");
+    QTemporaryDir dir(QFileInfo(ramDisk).isWritable() ? ramDisk + QStringLiteral("/records_bench-XXXXXX")
+                                                      : QDir::tempPath() + QStringLiteral("/records_bench-XXXXXX"));
+    std::printf("(files in %s)\n", qPrintable(dir.path()));
     Log_File_Path = dir.filePath(QStringLiteral("bench.log"));
 
-    // "import" as the argument times only the import.
+    // "import" as the argument times only the import, "pupils" only the screen.
     const bool importOnly = argc > 1 && qstrcmp(argv[1], "import") == 0;
+    const bool pupilsOnly = argc > 1 && qstrcmp(argv[1], "pupils") == 0;
     std::printf("Opening the pupil screen (median of %d runs)\n", kRuns);
     std::printf("%10s %14s %14s %8s\n", "families", "screen ms", "SQLite ms", "ratio");
     for (const int families : {3000, 6000}) {
@@ -243,15 +293,18 @@ int main(int argc, char **argv)
         const QString path = dir.filePath(QStringLiteral("school%1.mdb").arg(families));
         buildSchool(path, families);
         DB_Open_Database(path);
+        const std::vector<DirectRead> reads = pupilScreenReads();
         std::vector<double> screen, direct;
         for (int run = 0; run < kRuns; ++run) {
             screen.push_back(openPupilScreenMs());
-            direct.push_back(directReadsMs(path));
+            direct.push_back(directReadsMs(path, reads));
         }
         DB_Close_Database();
         std::printf("%10d %14.1f %14.1f %8.2f\n", families, median(screen), median(direct), median(screen) / median(direct));
     }
 
+    if (pupilsOnly)
+        return 0;
     std::printf("\nImporting pupils (one transaction per record on both sides)\n");
     std::printf("%10s %12s %12s %14s %14s %8s\n", "records", "import ms", "C API ms", "import ms/rec", "C API ms/rec", "ratio");
     for (const int records : {2500, 10000}) {

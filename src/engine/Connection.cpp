@@ -340,10 +340,9 @@ void Connection::close()
     if (inTransaction && !sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_levels.clear();
-    for (const auto &weak : m_keptStatements)
-        if (const auto statement = weak.lock())
-            statement->finalize();
-    m_keptStatements.clear();
+    for (const auto &cached : std::as_const(m_statementCache))
+        cached->statement->finalize();   // also those still held: they read nothing more
+    m_statementCache.clear();
     m_schemaVersionStatement.reset();
     m_storedDefinitionStatement.reset();
     sqlite3_close_v2(m_db);
@@ -376,13 +375,27 @@ void Connection::exec(const QString &sql)
     }
 }
 
-std::shared_ptr<Statement> Connection::keptStatement(const QString &sql)
+std::shared_ptr<Statement> Connection::cachedStatement(const QString &sql)
 {
     ensureOpen();
-    std::erase_if(m_keptStatements, [](const std::weak_ptr<Statement> &weak) { return weak.expired(); });
-    auto statement = std::make_shared<Statement>(m_db, sql);
-    m_keptStatements.push_back(statement);
-    return statement;
+    constexpr int kMostCached = 64;
+    auto found = m_statementCache.constFind(sql);
+    if (found == m_statementCache.constEnd()) {
+        if (m_statementCache.size() >= kMostCached)
+            m_statementCache.removeIf([](const auto &entry) { return !entry.value()->inUse; });
+        auto cached = std::make_shared<CachedStatement>();
+        cached->statement = std::make_unique<Statement>(m_db, sql);
+        found = m_statementCache.insert(sql, cached);
+    }
+    const std::shared_ptr<CachedStatement> cached = *found;
+    if (cached->inUse)
+        return std::make_shared<Statement>(m_db, sql);
+    cached->inUse = true;
+    // The holder shares the entry, so the statement outlives a cleared cache.
+    return std::shared_ptr<Statement>(cached->statement.get(), [cached](Statement *statement) {
+        statement->reset();
+        cached->inUse = false;
+    });
 }
 
 // ---------------------------------------------------------------- transactions
@@ -694,9 +707,9 @@ int Connection::runWrite(const QString &sql, const QVariantList &values, sql::St
 {
     ensureOpen();
     try {
-        Statement statement(m_db, sql);
-        statement.bind(values);
-        while (statement.step()) {
+        const std::shared_ptr<Statement> statement = cachedStatement(sql);
+        statement->bind(values);
+        while (statement->step()) {
         }
         return sqlite3_changes(m_db);
     } catch (const SqliteFailure &failure) {

@@ -141,9 +141,13 @@ public:
     void runDataDefinition(const sql::Translation &translation);
     int runWrite(const QString &sql, const QVariantList &values, sql::StatementKind kind, const QString &table);
     void exec(const QString &sql);
-    // A statement kept by a recordset; dropped when the connection closes so
-    // that closing really releases the file.
-    std::shared_ptr<Statement> keptStatement(const QString &sql);
+    // A prepared statement of sql from the connection's cache: statements
+    // run once a record (a row's fetch, an import's inserts) are prepared
+    // once. It goes back to the cache, reset so that it keeps nothing locked,
+    // when its last holder drops it; while it is held, another asking for the
+    // same text gets one of its own. All are dropped when the connection
+    // closes, so that closing really releases the file.
+    std::shared_ptr<Statement> cachedStatement(const QString &sql);
     DbError mapFailure(const SqliteFailure &failure, sql::StatementKind kind, const QString &table,
                        const QString &sql = {}, const QVariantList &values = {});
 
@@ -192,7 +196,12 @@ private:
     QHash<QString, QString> m_sources;     // lower-case name -> SQL text
     QHash<QString, QString> m_sourceNames; // SQL text -> name
     int m_triggerSerial = 0;
-    std::vector<std::weak_ptr<Statement>> m_keptStatements;
+    struct CachedStatement
+    {
+        std::unique_ptr<Statement> statement;
+        bool inUse = false;
+    };
+    QHash<QString, std::shared_ptr<CachedStatement>> m_statementCache;
 };
 
 inline constexpr const char *kQueryDefTable = "BxQueryDefs";

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/NameIndex.h"
 #include "engine/Options.h"
 #include "engine/sql/Values.h"
 
@@ -41,6 +42,11 @@ private:
     std::shared_ptr<Connection> m_connection;
     QString m_name;
     QString m_text;
+    // The declared parameters as the definition was made with them: set once
+    // a record by a run, so looked up rather than translated again.
+    QStringList m_parameterNames;
+    std::vector<DataType> m_parameterTypes;
+    NameIndex m_parameterIndex;
     std::vector<std::optional<QVariant>> m_values; // stored form, per declared parameter
     int m_recordsAffected = 0;
 };

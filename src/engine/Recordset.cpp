@@ -1,6 +1,7 @@
 #include "engine/Recordset.h"
 #include "engine/Connection.h"
 #include "engine/Errors.h"
+#include "engine/NameIndex.h"
 #include "engine/ValueCodec.h"
 
 #include <QSet>
@@ -29,6 +30,7 @@ struct RecordsetDefinition
     QString findSource;           // the name under which finds select from the source
     QString baseTable;
     std::vector<RecordsetColumn> columns;
+    NameIndex columnsByName;
     QString rowsSql;              // keyed: yields the keys; otherwise: yields the rows
     QVariantList rowsValues;
     std::vector<int> keyColumns;  // keyed: columns of rowsSql that give the key
@@ -112,10 +114,10 @@ QString unbracketed(const QString &source)
 }
 
 // The column that SQLite's row id goes by in a table (its INTEGER PRIMARY KEY), or empty.
-QString rowidAlias(sqlite3 *db, const QString &table)
+QString rowidAlias(Connection &connection, const QString &table)
 {
-    Statement statement(db, QStringLiteral("SELECT rowid FROM %1").arg(quoted(table)));
-    const QString origin = statement.originColumn(0);
+    const auto statement = connection.cachedStatement(QStringLiteral("SELECT rowid FROM %1").arg(quoted(table)));
+    const QString origin = statement->originColumn(0);
     return origin.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0 ? QString() : origin;
 }
 
@@ -127,14 +129,6 @@ ParameterValues parameterValuesFor(const sql::Translation &translation, const QH
         values.push_back(found == byName.constEnd() ? std::nullopt : std::optional<QVariant>(*found));
     }
     return values;
-}
-
-int indexOfName(const std::vector<RecordsetColumn> &columns, const QString &name, bool base)
-{
-    for (size_t i = 0; i < columns.size(); ++i)
-        if ((base ? columns[i].base : columns[i].name).compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
 }
 
 } // namespace
@@ -152,7 +146,6 @@ std::unique_ptr<Recordset> Recordset::open(const std::shared_ptr<Connection> &co
                                            RecordsetType type, int options, const QHash<QString, QVariant> &parameters)
 {
     connection->ensureOpen();
-    sqlite3 *db = connection->db();
     auto definition = std::make_shared<RecordsetDefinition>();
     definition->type = type;
     definition->options = options;
@@ -194,7 +187,17 @@ std::unique_ptr<Recordset> Recordset::open(const std::shared_ptr<Connection> &co
                 raise(err::InvalidOperation);
             const QVariantList values =
                 connection->placeholderValues(translation, parameterValuesFor(translation, parameters));
-            Statement statement(db, translation.statements.first());
+            // The columns' tables, each read once (not once a column).
+            QHash<QString, std::optional<sql::TableInfo>> tables;
+            const auto tableNamed = [&](const QString &table) -> const std::optional<sql::TableInfo> & {
+                const QString key = table.toLower();
+                auto found = tables.find(key);
+                if (found == tables.end())
+                    found = tables.insert(key, connection->table(table));
+                return *found;
+            };
+            const std::shared_ptr<Statement> prepared = connection->cachedStatement(translation.statements.first());
+            const Statement &statement = *prepared;
             const int count = statement.columnCount();
             QString baseTable;
             bool singleTable = count > 0;
@@ -213,7 +216,7 @@ std::unique_ptr<Recordset> Recordset::open(const std::shared_ptr<Connection> &co
                 if (!originTable.isEmpty()) {
                     if (baseTable.isEmpty())
                         baseTable = originTable;
-                    if (const auto info = connection->table(originTable)) {
+                    if (const auto &info = tableNamed(originTable)) {
                         for (const sql::ColumnInfo &declared : info->columns) {
                             if (declared.name.compare(originColumn, Qt::CaseInsensitive) == 0) {
                                 if (column.type == DataType::Unknown)
@@ -229,8 +232,8 @@ std::unique_ptr<Recordset> Recordset::open(const std::shared_ptr<Connection> &co
             definition->rowsSql = translation.statements.first();
             definition->rowsValues = values;
             // A dynaset on one table whose rows can be named by key is read fresh and written back by row id.
-            if (wantKeys && singleTable && connection->table(baseTable)) {
-                const QString alias = rowidAlias(db, baseTable);
+            if (wantKeys && singleTable && tableNamed(baseTable)) {
+                const QString alias = rowidAlias(*connection, baseTable);
                 const QStringList primaryKey = connection->primaryKey(baseTable);
                 std::vector<int> keyColumns;
                 bool keyIsRowid = false;
@@ -262,7 +265,7 @@ std::unique_ptr<Recordset> Recordset::open(const std::shared_ptr<Connection> &co
                     }
                     definition->keyed = true;
                     definition->updatable = !readOnly;
-                    definition->baseTable = connection->table(baseTable)->name;
+                    definition->baseTable = tableNamed(baseTable)->name;
                     definition->keyColumns = keyColumns;
                     definition->keyIsRowid = keyIsRowid;
                     definition->fetchSql = "SELECT " + columns.join(", ") + " FROM " + quoted(definition->baseTable)
@@ -274,6 +277,9 @@ std::unique_ptr<Recordset> Recordset::open(const std::shared_ptr<Connection> &co
         throw DbException(connection->mapFailure(failure, sql::StatementKind::Select, {}));
     }
 
+    for (int i = 0; i < int(definition->columns.size()); ++i)
+        definition->columnsByName.add(definition->columns[size_t(i)].name, i);
+
     auto recordset = std::unique_ptr<Recordset>(new Recordset(connection, definition));
     recordset->m_keys = std::make_shared<Keyset>();
     recordset->load();
@@ -284,15 +290,15 @@ std::unique_ptr<Recordset> Recordset::open(const std::shared_ptr<Connection> &co
 void Recordset::load()
 {
     const RecordsetDefinition &definition = *m_definition;
-    sqlite3 *db = m_connection->db();
     Keyset &keys = *m_keys;
     try {
-        Statement rows(db, definition.rowsSql);
+        const std::shared_ptr<Statement> prepared = m_connection->cachedStatement(definition.rowsSql);
+        Statement &rows = *prepared;
         rows.bind(definition.rowsValues);
         if (definition.keyed) {
-            std::unique_ptr<Statement> lookup;
+            std::shared_ptr<Statement> lookup;
             if (!definition.keyIsRowid && !definition.keyLookupSql.isEmpty())
-                lookup = std::make_unique<Statement>(db, definition.keyLookupSql);
+                lookup = m_connection->cachedStatement(definition.keyLookupSql);
             while (rows.step()) {
                 if (!lookup) {
                     keys.rowids.push_back(rows.value(definition.keyColumns.front()).toLongLong());
@@ -397,7 +403,7 @@ void Recordset::readCurrent()
     }
     try {
         if (!m_fetch)
-            m_fetch = m_connection->keptStatement(m_definition->fetchSql);
+            m_fetch = m_connection->cachedStatement(m_definition->fetchSql);
         m_fetch->bind({QVariant(m_keys->rowids[size_t(m_position)])});
         if (m_fetch->step()) {
             for (int i = 0; i < m_fetch->columnCount(); ++i)
@@ -508,7 +514,7 @@ QStringList Recordset::fieldNames() const
 
 int Recordset::columnIndex(const QString &name) const
 {
-    const int index = indexOfName(m_definition->columns, name, false);
+    const int index = m_definition->columnsByName.indexOf(name);
     if (index < 0)
         raise(err::ItemNotFound);
     return index;
@@ -567,11 +573,12 @@ std::function<bool(int)> Recordset::criteriaMatcher(const QString &criteria) con
         m_connection->placeholderValues(translation, parameterValuesFor(translation, definition.parameters));
     sqlite3 *db = m_connection->db();
     try {
-        Statement matches(db, translation.statements.value(0));
+        const std::shared_ptr<Statement> prepared = m_connection->cachedStatement(translation.statements.value(0));
+        Statement &matches = *prepared;
         matches.bind(values);
         if (definition.keyed) {
             // The matching rows named by row id, through the base table's key where it is there.
-            const QString alias = rowidAlias(db, definition.baseTable);
+            const QString alias = rowidAlias(*m_connection, definition.baseTable);
             const QStringList primaryKey = m_connection->primaryKey(definition.baseTable);
             int aliasColumn = -1;
             std::vector<int> keyColumns;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QStandardItemModel>
 #include <QGroupBox>
 #include <QHash>
 #include <QKeyEvent>
@@ -681,6 +682,34 @@ void ComboBox::keepChoice(int before, const QString &textBefore)
 }
 
 int ComboBox::addItem(const QString &text, qint64 itemData) { return insertItem(count(), text, itemData); }
+
+void ComboBox::addItems(const QList<Entry> &entries)
+{
+    QComboBox *combo = comboBox();
+    auto *model = qobject_cast<QStandardItemModel *>(combo->model());
+    if (!model) {
+        for (const Entry &entry : entries)
+            addItem(entry.text, entry.itemData);
+        return;
+    }
+    if (entries.isEmpty())
+        return;
+    const int before = combo->currentIndex();
+    const QString textBefore = combo->currentText();
+    // The items as QComboBox::insertItem makes them: the text, and the data in Qt::UserRole.
+    QList<QStandardItem *> items;
+    items.reserve(entries.size());
+    for (const Entry &entry : entries) {
+        auto *item = new QStandardItem(entry.text);
+        item->setData(QVariant(entry.itemData), Qt::UserRole);
+        items << item;
+    }
+    {
+        const QSignalBlocker block(combo);
+        model->invisibleRootItem()->appendRows(items);
+    }
+    keepChoice(before, textBefore);
+}
 
 int ComboBox::insertItem(int position, const QString &text, qint64 itemData)
 {

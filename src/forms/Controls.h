@@ -198,6 +198,13 @@ class ComboBox : public Control
 public:
     ComboBox(Screen &screen, const ControlSpec &spec, QWidget *parent);
     int addItem(const QString &text, qint64 itemData = 0);
+    struct Entry
+    {
+        QString text;
+        qint64 itemData = 0;
+    };
+    // Adds the entries at the end in one insertion (a long list fills at once).
+    void addItems(const QList<Entry> &entries);
     int insertItem(int position, const QString &text, qint64 itemData = 0);
     void removeItem(int index);
     void clear();

@@ -31,11 +31,13 @@ void RecordNavigator::Setup_List()
         m_list.clear();
         if (!m_data.isEmpty()) {
             const auto names = m_data.clone();
+            QList<forms::ComboBox::Entry> entries;
             for (names->moveFirst(); !names->eof(); names->moveNext()) {
                 if (const std::optional<QString> entry = m_entryText(*names))
-                    m_list.addItem(*entry, names->value(m_idColumn).toLongLong());
+                    entries.push_back({*entry, names->value(m_idColumn).toLongLong()});
             }
             names->close();
+            m_list.addItems(entries);
         }
     } catch (const std::exception &e) {
         forms::setHourglass(false);

@@ -50,6 +50,16 @@ TEST_F(RecordsetsTest, ValuesComeTyped)
     EXPECT_EQ(anna->fieldType("Pupil_FirstName"), DataType::Text);
 }
 
+TEST_F(RecordsetsTest, FieldNamesAreMatchedWithoutRegardToCaseAndTheFirstOfTwoAlikeWins)
+{
+    for (RecordsetType type : {RecordsetType::Dynaset, RecordsetType::Snapshot}) {
+        auto families = db->openRecordset("SELECT Family_Name AS Title, Family_id AS TITLE FROM Families ORDER BY Family_Name", type);
+        for (const char *name : {"Title", "TITLE", "title", "tItLe"})
+            EXPECT_EQ(families->value(name), QVariant("Brown")) << name;
+        EXPECT_EQ(errorNumberOf([&] { families->value("Titles"); }), err::ItemNotFound);
+    }
+}
+
 TEST_F(RecordsetsTest, FindsByCriteriaAndByValue)
 {
     auto pupils = db->openRecordset("SELECT * FROM Pupils ORDER BY Pupil_FirstName");

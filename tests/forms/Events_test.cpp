@@ -177,10 +177,14 @@ TEST_F(EventsTest, CombosShowNothingUntilAnEntryIsChosen)
     names->addItem("Adams", 7);
     names->addItem("Brown", 9);
     names->insertItem(1, "Baker", 8);   // by position
+    names->addItems({{"Carter", 10}, {"Dunn", 11}});   // a long list in one go
     EXPECT_EQ(names->listIndex(), -1);
     EXPECT_EQ(names->text(), "");
     EXPECT_EQ(names->list(1), "Baker");
     EXPECT_EQ(names->itemData(2), 9);
+    EXPECT_EQ(names->count(), 5);
+    EXPECT_EQ(names->list(4), "Dunn");
+    EXPECT_EQ(names->itemData(3), 10);
 
     entry.log.events.clear();
     driver.chooseData(entry, "cmb_Names", 9);   // the user's choice
@@ -194,8 +198,10 @@ TEST_F(EventsTest, CombosShowNothingUntilAnEntryIsChosen)
     ComboBox *edit = entry.comboBox("cmb_Edit");
     edit->setText("typed");
     edit->addItem("one");
+    edit->addItems({{"two", 2}});
     EXPECT_EQ(edit->listIndex(), -1);
     EXPECT_EQ(edit->text(), "typed");
+    EXPECT_EQ(edit->itemData(1), 2);
     edit->clear();
     EXPECT_EQ(edit->text(), "");
 }

@@ -8,10 +8,8 @@ namespace bx::records {
 
 namespace {
 
-// The forms of a date that the system's conventions give.
-QStringList dateFormats()
+QStringList dateFormatsOf(const QLocale &locale)
 {
-    const QLocale locale;
     QString shortForm = locale.dateFormat(QLocale::ShortFormat);
     static const QRegularExpression twoDays(QStringLiteral("(?<!d)dd(?!d)"));
     static const QRegularExpression twoMonths(QStringLiteral("(?<!M)MM(?!M)"));
@@ -22,6 +20,20 @@ QStringList dateFormats()
     else
         otherYears.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return {shortForm, otherYears, locale.dateFormat(QLocale::LongFormat), QStringLiteral("yyyy-M-d")};
+}
+
+// The forms of a date that the system's conventions give (worked out once
+// for each locale: every record of an import reads two dates).
+QStringList dateFormats()
+{
+    const QLocale locale;
+    static QLocale formatsLocale;
+    static QStringList formats;
+    if (formats.isEmpty() || formatsLocale != locale) {
+        formats = dateFormatsOf(locale);
+        formatsLocale = locale;
+    }
+    return formats;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "shell/screens/SelectFile.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -226,6 +227,13 @@ void frm_Pupil_Import::cmd_Add_Click()
     file.close();
 
     button("cmd_Add")->setEnabled(false);
+    // The screen is brought up to date (the record's fields shown and
+    // painted, and Cancel, Exit and View Log heard) after the first record
+    // and then a few times a second, and shows the record at fault before any
+    // message about it: doing so once a record would cost more than the
+    // import itself.
+    constexpr int kUpdateEveryMs = 250;
+    QElapsedTimer sinceUpdate;
     while (reader.hasData() && !Stop_Processing) {
         ++Record_Count;
         QStringList fields;
@@ -247,15 +255,16 @@ void frm_Pupil_Import::cmd_Add_Click()
                 Ask_Header_Question();
             else
                 Is_Header_Record = false;
-            if (!Stop_Processing && !Is_Header_Record) {
-                for (const Import_Field shown : {First_Name, Family_Name, BirthDate, StartDate})
-                    textBox(QString::fromLatin1(kFieldBoxes[shown]))->setText(field(shown));
+            if (!Stop_Processing && !Is_Header_Record)
                 Import_One_Record();
-            }
         }
-        // Lets Cancel, Exit and View Log be used between records.
-        QCoreApplication::processEvents();
+        if (!sinceUpdate.isValid() || sinceUpdate.elapsed() >= kUpdateEveryMs) {
+            Show_Record_Fields();
+            QCoreApplication::processEvents();
+            sinceUpdate.start();
+        }
     }
+    Show_Record_Fields();
 
     setHourglass(false);
     if (Stop_Processing)
@@ -303,8 +312,17 @@ void frm_Pupil_Import::End_Run()
     button("cmd_Add")->setEnabled(true);
 }
 
+void frm_Pupil_Import::Show_Record_Fields()
+{
+    if (Import_Record.size() < bx::records::kImportFieldCount)
+        return;   // no record read yet
+    for (const Import_Field shown : {First_Name, Family_Name, BirthDate, StartDate})
+        textBox(QString::fromLatin1(kFieldBoxes[shown]))->setText(field(shown));
+}
+
 void frm_Pupil_Import::Report_Import_Error(const QString &text)
 {
+    Show_Record_Fields();
     const QString problem = QStringLiteral("Error detected in Import File ") + m_runFileName
         + QStringLiteral(" at line ") + QString::number(Record_Count) + kCrLf + text;
     Msg_Reply = qint16(messageBox(problem + kCrLf + QStringLiteral("Contine?"), MsgExclamationYesNo, App_Title));

@@ -36,6 +36,7 @@ public:
     void Show_Detail_Fields(bool visible);
     // Puts all 27 fields of the record into their boxes and shows the detail display.
     void Show_Whole_Record();
+    void Show_Record_Fields();
     // Where the record being asked about stands on the display.
     QRect recordArea() const;
 

@@ -147,6 +147,7 @@ bool frm_Pupil_Import::isBlankField(Import_Field which) const
 
 void frm_Pupil_Import::Report_Step_Failure(const QString &message, const QString &where, const Pending_Error &pending)
 {
+    Show_Record_Fields();
     Report_Error(0, message, bx::forms::MsgInformation, kModule, where, pending);
     Stop_Processing = true;
 }

@@ -515,9 +515,11 @@ void frm_Pupil::Setup_Family_List()
         // the way (which would search the list once a row).
         const QScopedValueRollback<bool> filling(m_fillingFamilyList, true);
         const bx::engine::Recordset::Reading reading(*m_families.recordset());   // one lock for the whole walk
+        QList<ComboBox::Entry> entries;
         for (m_families.moveFirst(); !m_families.eof(); m_families.moveNext())
-            families.addItem(m_families.value(QStringLiteral("Family_Name")).toString(),
-                             m_families.value(QStringLiteral("Family_id")).toLongLong());
+            entries.push_back({m_families.value(QStringLiteral("Family_Name")).toString(),
+                               m_families.value(QStringLiteral("Family_id")).toLongLong()});
+        families.addItems(entries);
     } catch (const std::exception &e) {
         setHourglass(false);
         report(kListModule, QStringLiteral("Setup_Family_List"), e);

@@ -147,24 +147,33 @@ TEST_F(ImportTest, NoFileAndAFileThatCannotBeOpened)
 TEST_F(ImportTest, CancelDuringARunEndsItAfterTheRecordBeingImported)
 {
     auto &screen = openImport();
+    // The screen hears the user after the first record (and then a few
+    // times a second). Exit is refused while the file is read; No to Cancel
+    // changes nothing.
     header.answer(ReplyNo);
-    // Exit is refused while the file is read; No to Cancel changes nothing; Yes stops.
     duringRun(screen, "Ann", [&] {
         driver.messages().answer(ReplyOk);
         driver.click(screen, "mnu_Exit");
         driver.messages().answer(ReplyNo);
         driver.click(screen, "cmd_Cancel");
     });
-    duringRun(screen, "Ben", [&] {
+    run(screen, fixture("four.csv"));
+    EXPECT_EQ(boxes(), (QStringList{"Cannot exit yet, still processing a file\r\nPress Cancel to stop",
+                                    "Do you wish to stop processing?"}));
+    EXPECT_EQ(driver.messages().boxes().at(1).style, MsgQuestionYesNo);
+    EXPECT_EQ(count("Pupils"), 4);
+    EXPECT_EQ(status(screen), kProcessed.arg(fixture("four.csv")));
+
+    // Yes stops the run after the record being imported.
+    header.answer(ReplyNo);
+    duringRun(screen, "Ann", [&] {
         driver.messages().answer(ReplyYes);
         driver.click(screen, "cmd_Cancel");
     });
-    run(screen, fixture("four.csv"));
-
-    EXPECT_EQ(boxes(), (QStringList{"Cannot exit yet, still processing a file\r\nPress Cancel to stop",
-                                    "Do you wish to stop processing?", "Do you wish to stop processing?"}));
-    EXPECT_EQ(driver.messages().boxes().at(1).style, MsgQuestionYesNo);
-    EXPECT_EQ(count("Pupils"), 2);
+    run(screen, fixture("second_child.csv"));
+    EXPECT_EQ(boxes().size(), 3);
+    EXPECT_EQ(boxes().last(), "Do you wish to stop processing?");
+    EXPECT_EQ(count("Pupils"), 5);
     EXPECT_EQ(status(screen), "Import Cancelled");
     EXPECT_TRUE(Screens::isLoaded(screen));
 
@@ -177,9 +186,9 @@ TEST_F(ImportTest, TheProgramsShutdownEndsARun)
 {
     auto &screen = openImport();
     header.answer(ReplyNo);
-    duringRun(screen, "Ben", [] { Screens::shutdown(); });
+    duringRun(screen, "Ann", [] { Screens::shutdown(); });
     run(screen, fixture("four.csv"));
-    EXPECT_EQ(count("Pupils"), 2);
+    EXPECT_EQ(count("Pupils"), 1);
     EXPECT_TRUE(boxes().isEmpty());
 }
 
