@@ -59,6 +59,21 @@ protected:
         return n;
     }
 
+    // Whether a second program could write the file now (it takes the
+    // file's exclusive lock and lets it go at once).
+    bool anotherConnectionCanWrite()
+    {
+        sqlite3 *other = nullptr;
+        bool written = false;
+        if (sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            written = sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            if (written)
+                sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(other);
+        return written;
+    }
+
     bx::test::ScratchDir dir;
     Workspace workspace;
     QString path;

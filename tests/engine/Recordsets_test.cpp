@@ -252,21 +252,13 @@ TEST_F(RecordsetsTest, AForwardOnlyRecordsetOnlyMovesOn)
 
 TEST_F(RecordsetsTest, AWalkUnderOneReadingHoldsTheFileOnlyWhileItLivesAndLeavesATransactionAlone)
 {
-    sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    const auto otherWrites = [&] {
-        const bool written = sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (written)
-            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-        return written;
-    };
     auto families = db->openRecordset("SELECT * FROM Families ORDER BY Family_Name", RecordsetType::Dynaset);
     {
         const Recordset::Reading reading(*families);
         EXPECT_EQ(namesForward(*families, "Family_Name"), (QStringList{"Brown", "Jones", "Smith"}));
-        EXPECT_FALSE(otherWrites());   // the file is read under one lock
+        EXPECT_FALSE(anotherConnectionCanWrite());   // the file is read under one lock
     }
-    EXPECT_TRUE(otherWrites());        // and let go with the reading
+    EXPECT_TRUE(anotherConnectionCanWrite());        // and let go with the reading
 
     workspace.beginTransaction();
     db->execute("DELETE FROM Families WHERE Family_Name = 'Jones'", 0);
@@ -276,7 +268,6 @@ TEST_F(RecordsetsTest, AWalkUnderOneReadingHoldsTheFileOnlyWhileItLivesAndLeaves
     }
     workspace.rollbackTransaction();   // the reading neither ended nor kept the transaction
     EXPECT_EQ(count("Families"), 3);
-    sqlite3_close(other);
 }
 
 } // namespace bx::engine::test

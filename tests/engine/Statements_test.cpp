@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "engine/sql/Errors.h"
 
 namespace bx::engine::test {
 
@@ -102,6 +103,53 @@ TEST_F(StatementsTest, MoneyArithmeticIsExactWhereverItIsComparedOrStored)
     db->execute("UPDATE Amounts SET C = A + B", 160);
     EXPECT_EQ(db->openRecordset("SELECT * FROM Amounts WHERE C = 0.3")->recordCount(), 1);
     EXPECT_EQ(db->openRecordset("SELECT Sum(A * 3) AS s FROM Amounts HAVING Sum(A * 3) = 0.3")->recordCount(), 1);
+}
+
+TEST_F(StatementsTest, StatementsRunAgainAreKeptWithoutHoldingTheFile)
+{
+    const QString add = "INSERT INTO Families (Family_Name, Family_Address) VALUES ('Green', '4 Park Road')";
+    db->execute(add, 128);
+    EXPECT_EQ(errorNumberOf([&] { db->execute(add, 128); }), err::DuplicateKey);   // the kept one fails
+    db->execute("INSERT INTO Families (Family_Name, Family_Address) VALUES ('Green', '5 Park Road')", 128);
+    EXPECT_TRUE(anotherConnectionCanWrite());
+
+    // Two recordsets of one source, each on its own rows, while the file stays free.
+    auto first = db->openRecordset("SELECT * FROM Families ORDER BY Family_Name", RecordsetType::Dynaset);
+    auto second = db->openRecordset("SELECT * FROM Families ORDER BY Family_Name", RecordsetType::Dynaset);
+    first->moveNext();
+    second->moveLast();
+    EXPECT_EQ(first->value("Family_Name"), QVariant("Green"));
+    EXPECT_EQ(second->value("Family_Name"), QVariant("Smith"));
+    first->findFirst("Family_Address = '5 Park Road'");
+    second->findFirst("Family_Address = '5 Park Road'");
+    EXPECT_EQ(first->value("Family_Address"), second->value("Family_Address"));
+    EXPECT_TRUE(anotherConnectionCanWrite());
+    first.reset();
+    second->moveFirst();
+    EXPECT_EQ(second->value("Family_Name"), QVariant("Brown"));
+    EXPECT_TRUE(anotherConnectionCanWrite());
+
+    // Rows named by a key that is not the row id: each key is looked up, the last left on its row.
+    db->execute("INSERT INTO Holidays (Day_Off) VALUES (#10/28/2026#)", 128);
+    auto holidays = db->openRecordset("SELECT * FROM Holidays", RecordsetType::Dynaset);
+    EXPECT_EQ(holidays->recordCount(), 1);
+    EXPECT_TRUE(anotherConnectionCanWrite());
+}
+
+TEST_F(StatementsTest, KeptStatementsFollowATableThatChangesOrGoes)
+{
+    const QString add = "INSERT INTO Sys_tab (s_DB_Type, s_Backup_filename) VALUES (1, 'a.bak')";
+    db->execute(add, 128);
+    auto rows = db->openRecordset("Sys_tab", RecordsetType::Dynaset);
+    db->execute("ALTER TABLE Sys_tab ADD COLUMN s_Note TEXT(20)", 128);
+    db->execute(add, 128);
+    EXPECT_EQ(db->openRecordset("Sys_tab", RecordsetType::Dynaset)->fieldCount(), 3);
+    EXPECT_EQ(count("Sys_tab"), 3);
+
+    rows.reset();
+    db->execute("DROP TABLE Sys_tab", 128);   // nothing kept stands in its way
+    EXPECT_EQ(errorNumberOf([&] { db->execute(add, 128); }), bx::sql::errors::CannotFindOutputTable);
+    EXPECT_TRUE(anotherConnectionCanWrite());
 }
 
 } // namespace bx::engine::test
