@@ -144,10 +144,12 @@ void FamilyNavigator::Setup_Family_List()
         m_names.clear();
         if (!m_data->isEmpty()) {
             const auto families = m_data->clone();
+            QList<ComboBox::Entry> entries;
             for (families->moveFirst(); !families->eof(); families->moveNext())
-                m_names.addItem(families->value(QStringLiteral("Family_Name")).toString(),
-                                families->value(QStringLiteral("Family_id")).toLongLong());
+                entries.push_back({families->value(QStringLiteral("Family_Name")).toString(),
+                                   families->value(QStringLiteral("Family_id")).toLongLong()});
             families->close();
+            m_names.addItems(entries);
         }
     } catch (const std::exception &e) {
         setHourglass(false);
