@@ -343,8 +343,6 @@ void Connection::close()
     for (const auto &cached : std::as_const(m_statementCache))
         cached->statement->finalize();   // also those still held: they read nothing more
     m_statementCache.clear();
-    m_schemaVersionStatement.reset();
-    m_storedDefinitionStatement.reset();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     if (inTransaction)
@@ -375,7 +373,7 @@ void Connection::exec(const QString &sql)
     }
 }
 
-std::shared_ptr<Statement> Connection::cachedStatement(const QString &sql)
+std::shared_ptr<Statement> Connection::cachedStatement(const QString &sql) const
 {
     ensureOpen();
     constexpr int kMostCached = 64;
@@ -441,23 +439,15 @@ void Connection::checkTransactionEnded()
 
 // ---------------------------------------------------------------- catalogue
 
-Statement &Connection::prepared(std::unique_ptr<Statement> &kept, const QString &sql) const
-{
-    if (!kept)
-        kept = std::make_unique<Statement>(m_db, sql);
-    return *kept;
-}
-
 // Tables and translations are kept while the file's schema stays as it was,
 // also when it changes through another way than this engine.
 void Connection::dropStaleCaches() const
 {
     qint64 version = -1;
     try {
-        Statement &statement = prepared(m_schemaVersionStatement, QStringLiteral("PRAGMA schema_version"));
-        if (statement.step())
-            version = statement.value(0).toLongLong();
-        statement.reset();   // a statement left on its row would keep the file locked
+        const auto statement = cachedStatement(QStringLiteral("PRAGMA schema_version"));
+        if (statement->step())
+            version = statement->value(0).toLongLong();
     } catch (const SqliteFailure &) {
         // Unknown: nothing cached can be trusted.
     }
@@ -556,10 +546,9 @@ std::optional<Connection::StoredDefinition> Connection::storedDefinition(const Q
     if (!m_db)
         return std::nullopt;
     try {
-        Statement *statement = nullptr;
+        std::shared_ptr<Statement> statement;
         try {
-            statement = &prepared(m_storedDefinitionStatement,
-                                  QStringLiteral("SELECT Name, SqlText FROM %1 WHERE Name = ?").arg(QLatin1String(kQueryDefTable)));
+            statement = cachedStatement(QStringLiteral("SELECT Name, SqlText FROM %1 WHERE Name = ?").arg(QLatin1String(kQueryDefTable)));
         } catch (const SqliteFailure &) {
             if (!hasQueryDefTable())   // a file without definitions yet
                 return std::nullopt;
@@ -569,7 +558,6 @@ std::optional<Connection::StoredDefinition> Connection::storedDefinition(const Q
         std::optional<StoredDefinition> found;
         if (statement->step())
             found = StoredDefinition{statement->value(0).toString(), statement->value(1).toString()};
-        statement->reset();   // a statement left on its row would keep the file locked
         return found;
     } catch (const SqliteFailure &failure) {
         throw DbException(const_cast<Connection *>(this)->mapFailure(failure, sql::StatementKind::Select, {}));

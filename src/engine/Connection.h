@@ -147,7 +147,7 @@ public:
     // when its last holder drops it; while it is held, another asking for the
     // same text gets one of its own. All are dropped when the connection
     // closes, so that closing really releases the file.
-    std::shared_ptr<Statement> cachedStatement(const QString &sql);
+    std::shared_ptr<Statement> cachedStatement(const QString &sql) const;
     DbError mapFailure(const SqliteFailure &failure, sql::StatementKind kind, const QString &table,
                        const QString &sql = {}, const QVariantList &values = {});
 
@@ -174,7 +174,6 @@ private:
                                               const std::shared_ptr<WorkspaceState> &state);
     bool hasQueryDefTable() const;
     void dropStaleCaches() const;
-    Statement &prepared(std::unique_ptr<Statement> &kept, const QString &sql) const;
     DbError diagnoseForeignKey(sql::StatementKind kind, const QString &table, const QString &sql,
                                const QVariantList &values);
     QStringList installSkipTriggers(const QString &table, sql::StatementKind kind);
@@ -190,9 +189,6 @@ private:
     mutable QHash<QString, std::optional<sql::TableInfo>> m_tables;
     mutable qint64 m_cachedSchemaVersion = -1;   // the file's schema cookie the caches were made under
     mutable int m_schemaChecks = 0;              // SchemaCheck scopes alive
-    // The lookups made on every call, prepared once (finalized when the connection closes).
-    mutable std::unique_ptr<Statement> m_schemaVersionStatement;
-    mutable std::unique_ptr<Statement> m_storedDefinitionStatement;
     QHash<QString, QString> m_sources;     // lower-case name -> SQL text
     QHash<QString, QString> m_sourceNames; // SQL text -> name
     int m_triggerSerial = 0;
@@ -201,11 +197,9 @@ private:
         std::unique_ptr<Statement> statement;
         bool inUse = false;
     };
-    QHash<QString, std::shared_ptr<CachedStatement>> m_statementCache;
+    mutable QHash<QString, std::shared_ptr<CachedStatement>> m_statementCache;
 };
 
 inline constexpr const char *kQueryDefTable = "BxQueryDefs";
-
-
 
 } // namespace bx::engine

@@ -17,9 +17,8 @@ namespace bx::engine {
 
 namespace {
 
-// A file beside the target, made empty and exclusively, that becomes the target once complete.
-// A temporary file beside the target, with the access rights the file will
-// have once it takes the target's name.
+// A file beside the target, made empty and exclusively, that becomes the
+// target once complete, with the access rights the file will have then.
 QString makeTemporaryBeside(const QString &target, mode_t mode)
 {
     const QFileInfo info(target);

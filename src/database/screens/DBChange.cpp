@@ -193,7 +193,7 @@ void frm_DBChange::cmd_delete_new_DB_Click()
         || bx::database::sameDatabaseFile(name, Database_Path) || (Main_Workspace && Main_Workspace->database(name));
     if (current) {
         showBox(QStringLiteral("This is the current database.") + QStringLiteral("Use the Delete Current button to try again."),
-                    MsgInformation);
+                MsgInformation);
         box.setFocus();
         return;
     }
@@ -217,8 +217,8 @@ void frm_DBChange::cmd_Exit_Current_Click()
             return;
         }
         showBox(QStringLiteral("Cannot open the current database.\r\n")
-                        + QStringLiteral("Choose or create a new database and use the Exit using New button."),
-                    MsgInformation);
+                    + QStringLiteral("Choose or create a new database and use the Exit using New button."),
+                MsgInformation);
         return;
     }
     if (showBox(QStringLiteral("Cannot have a blank database.\r\nDo you still wish to exit?"), MsgQuestionYesNo)
@@ -238,8 +238,8 @@ void frm_DBChange::cmd_Update_Click()
         if (!Save_Default_Database(name)) {
             Default_Values.Default_Database = name;
             showBox(QStringLiteral("The database name used at startup could not be changed.")
-                            + QStringLiteral("so the change will only affect this session"),
-                        MsgOk);
+                        + QStringLiteral("so the change will only affect this session"),
+                    MsgOk);
         }
         setHourglass(false);
         Screens::unload(*this);
