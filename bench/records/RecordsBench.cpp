@@ -7,6 +7,8 @@
 // (b) Importing 2,500 and 10,000 pupils (each of a new family) through the
 // import screen is set against the same checks and inserts through the C API,
 // one transaction per record on both sides.
+#include "support/BenchSupport.h"
+
 #include "database/DatabaseServices.h"
 #include "database/SchemaCreation.h"
 #include "engine/Database.h"
@@ -26,35 +28,17 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
 #include <vector>
 
 using namespace bx::engine;
+using bx::bench::median;
 
 namespace {
 
 constexpr int kRuns = 9;   // the median is reported
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Answers every box quietly (the creation's "has been created").
-class QuietMessages : public bx::forms::MessageService
-{
-public:
-    int show(const QString &text, int style, const QString &) override
-    {
-        if (qEnvironmentVariableIsSet("BENCH_SHOW_BOXES"))
-            std::printf("box: %s\n", qPrintable(text));
-        return style == bx::forms::MsgYesNoCancel ? bx::forms::ReplyNo : bx::forms::ReplyOk;   // no header record
-    }
-};
 
 void buildSchool(const QString &path, int families)
 {
@@ -83,6 +67,16 @@ double openPupilScreenMs()
     bx::forms::Screens::unload(screen);
     QCoreApplication::processEvents();
     return elapsed;
+}
+
+// Stops the benchmark when a C-API step fails: a failed prepare or step would
+// time nothing.
+void check(sqlite3 *db, int rc, int expected)
+{
+    if (rc != expected) {
+        std::fprintf(stderr, "SQLite failed (%d): %s\n", rc, sqlite3_errmsg(db));
+        std::exit(1);
+    }
 }
 
 // The pupil screen's three reads, as the engine translates them for SQLite:
@@ -122,10 +116,7 @@ double directReadsMs(const QString &path, const std::vector<DirectRead> &reads)
     long long cells = 0;
     for (const DirectRead &read : reads) {
         sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, read.sql.constData(), -1, &statement, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "SQLite failed: %s\n", sqlite3_errmsg(db));
-            std::exit(1);
-        }
+        check(db, sqlite3_prepare_v2(db, read.sql.constData(), -1, &statement, nullptr), SQLITE_OK);
         for (size_t i = 0; i < read.bindings.size(); ++i) {
             const QVariant &constant = read.bindings[i].constant;
             if (constant.typeId() == QMetaType::QString) {
@@ -141,10 +132,7 @@ double directReadsMs(const QString &path, const std::vector<DirectRead> &reads)
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
             for (int c = 0; c < sqlite3_column_count(statement); ++c)
                 cells += sqlite3_column_bytes(statement, c);
-        if (rc != SQLITE_DONE) {
-            std::fprintf(stderr, "SQLite failed: %s\n", sqlite3_errmsg(db));
-            std::exit(1);
-        }
+        check(db, rc, SQLITE_DONE);
         sqlite3_finalize(statement);
     }
     sqlite3_close(db);
@@ -195,16 +183,6 @@ QString durability(sqlite3 *db)
         sqlite3_finalize(statement);
     }
     return result.trimmed();
-}
-
-// Stops the benchmark when a C-API step fails: a failed prepare or step would
-// time nothing.
-void check(sqlite3 *db, int rc, int expected)
-{
-    if (rc != expected) {
-        std::fprintf(stderr, "SQLite failed (%d): %s\n", rc, sqlite3_errmsg(db));
-        std::exit(1);
-    }
 }
 
 double importThroughCApiMs(const QString &path, int records)
@@ -270,7 +248,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));   // the file's dates are day/month/year
-    QuietMessages quiet;
+    bx::bench::BenchMessages quiet;   // no header record, nothing agreed to
     bx::forms::setMessageService(&quiet);
     Main_Workspace = &Workspace::defaultWorkspace();
     App_Title = QStringLiteral("Bursalix bench");
