@@ -129,9 +129,9 @@ constexpr qint32 kHelpContext = 1110;
 const QString kModule = QString::fromLatin1(kModuleReports);
 const QString kUnexpected = QStringLiteral("Unexpected error ");
 
-// The notice types in the order of their digit.
+// The notice types in the order of their digit, and the output choices.
 const char *const kNoticeOptions[] = {"opt_Course", "opt_Exam", "opt_Show", "opt_Outing", "opt_Festival", "opt_Spare"};
-const char *const kColouredOptions[] = {"opt_Screen", "opt_Printer", "opt_File"};
+const char *const kOutputOptions[] = {"opt_Screen", "opt_Printer", "opt_File"};
 
 // The engine's preview window: its placement in pixels on the design's 640 x 480
 // display (scaled to the real one as the screens are) and its border (2 sizable).
@@ -185,7 +185,7 @@ void frm_Reports::load()
     Glob_Setup_Form(*this, -1, Form_Back_Colour);
     for (const char *name : {"frame_status", "frame_Output", "frame_Params", "frame_messages"})
         frame(name)->setBackColour(Form_Back_Colour);
-    for (const char *name : kColouredOptions)
+    for (const char *name : kOutputOptions)
         optionButton(name)->setBackColour(Form_Back_Colour);
     for (const char *name : kNoticeOptions)
         optionButton(name)->setBackColour(Form_Back_Colour);
