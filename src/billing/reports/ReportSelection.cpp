@@ -49,17 +49,15 @@ QString andCriterion(const QString &formula, const QString &criterion)
     return bx::trimBlanks(formula).isEmpty() ? criterion : formula + QStringLiteral(" AND ") + criterion;
 }
 
-// One term per chosen value, joined with " OR ". A list whose slots hold
-// nothing above the empty value adds no criterion: an empty text ANDed on
-// would break the formula.
+// One term per chosen value, joined with " OR ". A list that holds nothing
+// above the empty value, its spare slot alone or not, adds no criterion: an
+// empty text ANDed on would break the formula.
 template <class T, class Term>
 quint8 listCriterion(const bx::SlotList<T> &list, const Term &term, QString &criterion, const QString &message,
                      const QString &where)
 {
     criterion.clear();
     try {
-        if (list.nothingChosen())
-            return Criterion_None;
         QStringList terms;
         for (const T &value : list.chosen())
             terms << term(value);
@@ -84,8 +82,6 @@ quint8 familyCriterion(const bx::SlotList<qint32> &pupils, qint16 invoiceFlag, Q
 {
     criterion.clear();
     try {
-        if (pupils.nothingChosen())
-            return Criterion_None;
         QStringList ids;
         for (const qint32 id : pupils.chosen())
             ids << QString::number(id);
