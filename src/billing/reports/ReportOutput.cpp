@@ -2,6 +2,7 @@
 
 #include "shell/FileNames.h"
 #include "shell/Globals.h"
+#include "shell/ScreenHelpers.h"
 
 #include <cmath>
 #include <limits>
@@ -25,13 +26,12 @@ QString Fix_Output_Filename(const QString &typed, const QString &extension, cons
 
 std::optional<int> copiesFromText(const QString &typed)
 {
-    bool ok = false;
-    const double number = trimBlanks(typed).toDouble(&ok);
     // The box takes any number and rounds it, as the program's conversion does;
     // zero, negatives and numbers beyond the integer range are refused.
-    if (!ok || !std::isfinite(number))
+    const std::optional<double> number = typedNumber(typed);
+    if (!number || !std::isfinite(*number))
         return std::nullopt;
-    const double rounded = std::nearbyint(number);
+    const double rounded = std::nearbyint(*number);
     if (rounded < 1 || rounded > std::numeric_limits<qint16>::max())
         return std::nullopt;
     return int(rounded);

@@ -32,32 +32,48 @@ QString columnText(const Columns &columns, qint16 invoiceFlag)
     return QString::fromLatin1(invoiceFlag != 0 ? columns.invoice : columns.master);
 }
 
-QString enclosed(const QString &text) { return bx::trimBlanks(text).isEmpty() ? text : "(" + text + ")"; }
+// The terms joined with " OR ", in parentheses; empty when there are none.
+QString anyOf(const QStringList &terms)
+{
+    return terms.isEmpty() ? QString() : "(" + terms.join(QStringLiteral(" OR ")) + ")";
+}
 
 void reportFailure(const QString &message, const QString &where, const std::exception &error)
 {
     Report_Error(0, message, bx::forms::MsgStop, QString::fromLatin1(kModuleFormulas), where, bx::pendingError(error));
 }
 
-// One term per chosen id, joined with " OR ". A list whose slots hold nothing
-// above 0 adds no criterion: an empty text ANDed on would break the formula.
-quint8 idCriterion(const bx::SlotList<qint32> &list, const Columns &columns, qint16 invoiceFlag, QString &criterion,
-                   const QString &message, const QString &where)
+// The criterion joined onto a formula: the criterion alone when the formula is blank.
+QString andCriterion(const QString &formula, const QString &criterion)
+{
+    return bx::trimBlanks(formula).isEmpty() ? criterion : formula + QStringLiteral(" AND ") + criterion;
+}
+
+// One term per chosen value, joined with " OR ". A list that holds nothing
+// above the empty value, its spare slot alone or not, adds no criterion: an
+// empty text ANDed on would break the formula.
+template <class T, class Term>
+quint8 listCriterion(const bx::SlotList<T> &list, const Term &term, QString &criterion, const QString &message,
+                     const QString &where)
 {
     criterion.clear();
     try {
-        if (list.nothingChosen())
-            return Criterion_None;
-        const QString column = columnText(columns, invoiceFlag);
         QStringList terms;
-        for (const qint32 id : list.chosen())
-            terms << column + QString::number(id);
-        criterion = enclosed(terms.join(QStringLiteral(" OR ")));
+        for (const T &value : list.chosen())
+            terms << term(value);
+        criterion = anyOf(terms);
         return criterion.isEmpty() ? Criterion_None : Criterion_Built;
     } catch (const std::exception &error) {
         reportFailure(message, where, error);
         return Criterion_Failed;
     }
+}
+
+quint8 idCriterion(const bx::SlotList<qint32> &list, const Columns &columns, qint16 invoiceFlag, QString &criterion,
+                   const QString &message, const QString &where)
+{
+    const QString column = columnText(columns, invoiceFlag);
+    return listCriterion(list, [&](qint32 id) { return column + QString::number(id); }, criterion, message, where);
 }
 
 // One term per family of the chosen pupils. When none of them is left, a
@@ -66,8 +82,6 @@ quint8 familyCriterion(const bx::SlotList<qint32> &pupils, qint16 invoiceFlag, Q
 {
     criterion.clear();
     try {
-        if (pupils.nothingChosen())
-            return Criterion_None;
         QStringList ids;
         for (const qint32 id : pupils.chosen())
             ids << QString::number(id);
@@ -89,7 +103,7 @@ quint8 familyCriterion(const bx::SlotList<qint32> &pupils, qint16 invoiceFlag, Q
                          bx::forms::MsgOk, QString::fromLatin1(kModuleFormulas), where);
             terms << column + QStringLiteral("0");
         }
-        criterion = enclosed(terms.join(QStringLiteral(" OR ")));
+        criterion = anyOf(terms);
         return Criterion_Built;
     } catch (const std::exception &error) {
         reportFailure(QStringLiteral("Unexpected error selecting a pupil's family"), where, error);
@@ -183,24 +197,13 @@ quint8 Setup_Changed_Pupils(qint16 invoiceFlag, QString &criterion)
 
 quint8 Setup_Dates(qint16 invoiceFlag, QString &criterion)
 {
-    criterion.clear();
-    try {
-        const bx::SlotList<QDateTime> &dates = Selection_Criteria.Sel_Activity_Dates;
-        if (dates.nothingChosen())
-            return Criterion_None;
-        const QString column = columnText(kDateColumns, invoiceFlag);
-        QStringList terms;
-        for (const QDateTime &dateTime : dates.chosen()) {
-            const QDate date = dateTime.date();
-            terms << column + QStringLiteral(" Date(%1,%2,%3)").arg(date.year()).arg(date.month()).arg(date.day());
-        }
-        criterion = enclosed(terms.join(QStringLiteral(" OR ")));
-        return criterion.isEmpty() ? Criterion_None : Criterion_Built;
-    } catch (const std::exception &error) {
-        reportFailure(QStringLiteral("Unexpected error selecting an Activity Date"), QStringLiteral("Setup_Dates"),
-                      error);
-        return Criterion_Failed;
-    }
+    const QString column = columnText(kDateColumns, invoiceFlag);
+    const auto term = [&](const QDateTime &dateTime) {
+        const QDate date = dateTime.date();
+        return column + QStringLiteral(" Date(%1,%2,%3)").arg(date.year()).arg(date.month()).arg(date.day());
+    };
+    return listCriterion(Selection_Criteria.Sel_Activity_Dates, term, criterion,
+                         QStringLiteral("Unexpected error selecting an Activity Date"), QStringLiteral("Setup_Dates"));
 }
 
 quint8 Setup_Pupil_Families(qint16 invoiceFlag, QString &criterion)
@@ -232,7 +235,7 @@ quint8 Setup_Invoices(QString &criterion)
         }
         if (terms.isEmpty())
             return Criterion_None;
-        criterion = "(" + terms.join(QStringLiteral(" OR ")) + ")";
+        criterion = anyOf(terms);
     } catch (const std::exception &error) {
         criterion.clear();
         report(error);
@@ -269,11 +272,6 @@ Criterion_Use decodeCriterion(quint8 code)
     }
     use.requirement = rest;
     return use;
-}
-
-QString andCriterion(const QString &formula, const QString &criterion)
-{
-    return trimBlanks(formula).isEmpty() ? criterion : formula + QStringLiteral(" AND ") + criterion;
 }
 
 bool Build_Report_Selection(const Report_List_Entry &entry, Selection_Formulas &formulas)

@@ -85,7 +85,4 @@ std::array<Criterion_Labels, kCriterionCount> Criteria_Labels(const Report_List_
 // of Tmp_Invoices ANDed on when the report's script left any there.
 QString Apply_Invoice_Selection(const QString &builtRecordFormula);
 
-// The criterion joined onto a formula: the criterion alone when the formula is blank.
-QString andCriterion(const QString &formula, const QString &criterion);
-
 } // namespace bx::reports

@@ -7,7 +7,6 @@
 #include "shell/startup/OtherScreens.h"
 
 #include <QDir>
-
 #include <QFileInfo>
 #include <QPrinter>
 
@@ -312,10 +311,6 @@ TEST_F(ReportsScreenTest, AFailedRunIsReportedWithTheEnginesError)
                                                             + " .\r\nError 20502 - "));
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(ReportsScreenTest, HelpOpensTheRunningReportsSection)
 {
     bx::platform::setApplicationFolder(scratch.file("app"));
@@ -327,10 +322,6 @@ TEST_F(ReportsScreenTest, HelpOpensTheRunningReportsSection)
     Show_Help(reports, 2, 0);
     bx::platform::setApplicationFolder(QString());
 }
-
-} // namespace
-
-namespace {
 
 // The main menu's loaders open the screen, and the screen opens the selection screen through them.
 TEST_F(ReportsScreenTest, TheProgramsLoadersOpenItAndItsSelectionScreen)

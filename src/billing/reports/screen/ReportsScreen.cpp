@@ -129,9 +129,9 @@ constexpr qint32 kHelpContext = 1110;
 const QString kModule = QString::fromLatin1(kModuleReports);
 const QString kUnexpected = QStringLiteral("Unexpected error ");
 
-// The notice types in the order of their digit.
+// The notice types in the order of their digit, and the output choices.
 const char *const kNoticeOptions[] = {"opt_Course", "opt_Exam", "opt_Show", "opt_Outing", "opt_Festival", "opt_Spare"};
-const char *const kColouredOptions[] = {"opt_Screen", "opt_Printer", "opt_File"};
+const char *const kOutputOptions[] = {"opt_Screen", "opt_Printer", "opt_File"};
 
 // The engine's preview window: its placement in pixels on the design's 640 x 480
 // display (scaled to the real one as the screens are) and its border (2 sizable).
@@ -185,7 +185,7 @@ void frm_Reports::load()
     Glob_Setup_Form(*this, -1, Form_Back_Colour);
     for (const char *name : {"frame_status", "frame_Output", "frame_Params", "frame_messages"})
         frame(name)->setBackColour(Form_Back_Colour);
-    for (const char *name : kColouredOptions)
+    for (const char *name : kOutputOptions)
         optionButton(name)->setBackColour(Form_Back_Colour);
     for (const char *name : kNoticeOptions)
         optionButton(name)->setBackColour(Form_Back_Colour);
@@ -308,7 +308,6 @@ void frm_Reports::Report_Params(qint64 entryIndex)
         frame("frame_Params")->setVisible(true);
         button("cmd_Do")->setEnabled(true);
     } catch (const std::exception &error) {
-        button("cmd_Do")->setEnabled(false);
         Report_Error(0, kUnexpected, MsgInformation, kModule, QStringLiteral("Report_Params"),
                      bx::pendingError(error));
     }
@@ -430,10 +429,8 @@ void frm_Reports::lst_OutputFileType_Click()
     const Output_File_Type &type = kOutputFileTypes[types.listIndex()];
     m_engine->setPrintFileType(type.printFileType);
     m_outputExtension = QString::fromLatin1(type.extension);
-    if (m_outputExtension != before && !bx::trimBlanks(textBox("txt_Filename")->text()).isEmpty()) {
+    if (m_outputExtension != before && !bx::trimBlanks(textBox("txt_Filename")->text()).isEmpty())
         Fix_Output_Filename();
-        m_engine->setPrintFileName(textBox("txt_Filename")->text());
-    }
 }
 
 void frm_Reports::cmd_Select_Click()
@@ -458,18 +455,14 @@ void frm_Reports::cmd_Select_Click()
     textBox("txt_Filename")->setFocus();
 }
 
-void frm_Reports::txt_Filename_LostFocus()
-{
-    Fix_Output_Filename();
-    m_engine->setPrintFileName(textBox("txt_Filename")->text());
-}
+// The engine is given the box's text also when it is blank.
+void frm_Reports::txt_Filename_LostFocus() { Fix_Output_Filename(); }
 
+// The box and the engine get the fixed name; a blank name stays as it is.
 void frm_Reports::Fix_Output_Filename()
 {
-    const QString typed = textBox("txt_Filename")->text();
-    if (bx::trimBlanks(typed).isEmpty())
-        return;
-    setOutputFileName(bx::reports::Fix_Output_Filename(typed, m_outputExtension, Default_Values.Report_Dir));
+    setOutputFileName(bx::reports::Fix_Output_Filename(textBox("txt_Filename")->text(), m_outputExtension,
+                                                       Default_Values.Report_Dir));
 }
 
 void frm_Reports::setOutputFileName(const QString &name)
@@ -502,7 +495,8 @@ void frm_Reports::cmd_Do_Click()
         return;
     }
     setHourglass(true);
-    const Report_List_Entry entry = selectedEntry() ? *selectedEntry() : builtInReportEntry();
+    const Report_List_Entry *selected = selectedEntry();
+    const Report_List_Entry entry = selected ? *selected : builtInReportEntry();
 
     const QString script = bx::trimBlanks(entry.Rpt_Script_Name);
     if (!script.isEmpty()) {
