@@ -85,13 +85,6 @@ bx::Currency toCurrency(const QVariant &v)
     return bx::Currency::fromDouble(toDouble(v));
 }
 
-double serialOf(const QVariant &v)
-{
-    if (kindOf(v) == Kind::Date)
-        return double(QDate(1899, 12, 30).daysTo(v.toDate()));
-    return bx::toSerialDate(v.toDateTime());
-}
-
 QString kindName(Kind k)
 {
     switch (k) {
@@ -135,16 +128,15 @@ std::optional<int> compareValues(const QVariant &a, const QVariant &b, const QSt
 }
 
 // The key under which a value is found in a set test; empty for Null.
-QString setKey(const QVariant &v, bool datesAsDays)
+// Keys match as "=" compares: numbers by value, texts without regard to
+// case, dates by the calendar day (the literals of a set are dates).
+QString setKey(const QVariant &v)
 {
     switch (kindOf(v)) {
     case Kind::Null: return {};
     case Kind::Text: return u't' + v.toString().toLower();
     case Kind::Date: return u'd' + QString::number(v.toDate().toJulianDay());
-    case Kind::DateTime:
-        if (datesAsDays)
-            return u'd' + QString::number(v.toDateTime().date().toJulianDay());
-        return u'T' + v.toDateTime().toString(Qt::ISODateWithMs);
+    case Kind::DateTime: return u'd' + QString::number(v.toDateTime().date().toJulianDay());
     default: return u'n' + QString::number(toDouble(v), 'g', 17);
     }
 }
@@ -160,10 +152,10 @@ QVariant arithmetic(Op op, const QVariant &a, const QVariant &b, const QString &
         const double days = toDouble(b) * (op == Op::Add ? 1 : -1);
         if (ka == Kind::Date)
             return a.toDate().addDays(qint64(std::floor(days)));
-        return bx::fromSerialDate(serialOf(a) + days);
+        return bx::fromSerialDate(serialDate(a) + days);
     }
     if (isDate(ka) && isDate(kb) && op == Op::Subtract)
-        return serialOf(a) - serialOf(b);
+        return serialDate(a) - serialDate(b);
     if (!isNumber(ka) || !isNumber(kb))
         fail(what, QStringLiteral("cannot calculate with %1 and %2").arg(kindName(ka), kindName(kb)));
     if (op == Op::Divide) {
@@ -351,7 +343,7 @@ private:
                           || field->field.column != f->field.column))
                 return nullptr;
             field = f;
-            keys.insert(setKey(v->value, true));
+            keys.insert(setKey(v->value));
         }
         auto node = std::make_shared<Node>();
         node->op = Op::InSet;
@@ -705,9 +697,7 @@ QVariant Formula::evaluate(const Node &node, const FormulaContext &context, cons
         const QVariant v = eval(0);
         if (kindOf(v) == Kind::Null)
             return false;
-        // Keys compare as "=" does: numbers by value, texts without regard
-        // to case, dates by the calendar day (the literals are dates).
-        return node.keys.contains(setKey(v, true));
+        return node.keys.contains(setKey(v));
     }
     case Op::Call:
         switch (node.function) {
