@@ -586,7 +586,8 @@ private:
     int m_aggregateList = -1;
 };
 
-QString textOf(const QVariant &v) { return kindOf(v) == Kind::Null ? QString() : displayText(v, QString()); }
+// A value as "&" and ToText join it (Null is "").
+QString textOf(const QVariant &v) { return displayText(v, QString()); }
 
 } // namespace
 
