@@ -25,7 +25,7 @@ enum class Function { IsNull, Len, Trim, ToText, IIf, Date };
 struct Node
 {
     Op op = Op::Literal;
-    QVariant value;                 // Literal
+    QVariant value;                 // Literal; InSet: the chain's first literal
     FieldRef field;                 // Field
     int index = -1;                 // FormulaRef; Sum/Count: the list read (-1 none)
     Special special = Special::PageNumber;
@@ -61,6 +61,9 @@ Kind kindOf(const QVariant &v)
 
 bool isNumber(Kind k) { return k == Kind::Bool || k == Kind::Whole || k == Kind::Currency || k == Kind::Double; }
 bool isDate(Kind k) { return k == Kind::Date || k == Kind::DateTime; }
+// Kinds of one class compare with each other; kinds of two classes never do.
+enum class Class { Number, Date, Text };
+Class classOf(Kind k) { return isNumber(k) ? Class::Number : isDate(k) ? Class::Date : Class::Text; }
 
 [[noreturn]] void fail(const QString &what, const QString &message)
 {
@@ -324,12 +327,14 @@ private:
         return make(Op::Or, std::move(terms));
     }
 
-    // A chain "{F} = a OR {F} = b OR ..." over one field becomes one set test.
+    // A chain "{F} = a OR {F} = b OR ..." over one field and literals of one
+    // class becomes one set test.
     static NodePtr asSetTest(const std::vector<NodePtr> &terms)
     {
         if (terms.size() < 3)
             return nullptr;
         const Node *field = nullptr;
+        const Node *firstValue = nullptr;
         QSet<QString> keys;
         for (const NodePtr &term : terms) {
             if (term->op != Op::Equal)
@@ -342,12 +347,17 @@ private:
             if (field && (field->field.source != f->field.source || field->field.sourceIndex != f->field.sourceIndex
                           || field->field.column != f->field.column))
                 return nullptr;
+            if (firstValue && classOf(kindOf(v->value)) != classOf(kindOf(firstValue->value)))
+                return nullptr;
             field = f;
+            if (!firstValue)
+                firstValue = v;
             keys.insert(setKey(v->value));
         }
         auto node = std::make_shared<Node>();
         node->op = Op::InSet;
         node->children = {std::make_shared<Node>(*field)};
+        node->value = firstValue->value;
         node->keys = keys;
         return node;
     }
@@ -698,6 +708,7 @@ QVariant Formula::evaluate(const Node &node, const FormulaContext &context, cons
         const QVariant v = eval(0);
         if (kindOf(v) == Kind::Null)
             return false;
+        compareValues(v, node.value, what);   // a value of another class fails as the chain's first "=" does
         return node.keys.contains(setKey(v));
     }
     case Op::Call:
