@@ -26,6 +26,12 @@ QString matchKey(const QVariant &value)
     return u'n' + QString::number(value.toDouble(), 'g', 17);
 }
 
+void unknownField(const QString &field, const QString &file, const Where &where)
+{
+    throw ReportError{error::UnknownField, QStringLiteral("The field %1 (%2) is not in the report's data")
+                                               .arg(field, placeText(file, where))};
+}
+
 namespace {
 
 QString kindText(SourceSpec::Kind kind)
@@ -43,12 +49,6 @@ QString kindText(SourceSpec::Kind kind)
     throw ReportError{error::DataSourceFailed, QStringLiteral("The %1 %2 of the report (%3) cannot be read: %4")
                                                    .arg(kindText(spec.kind), spec.source,
                                                         placeText(file, spec.where), why)};
-}
-
-[[noreturn]] void unknownField(const QString &field, const QString &file, const Where &where)
-{
-    throw ReportError{error::UnknownField, QStringLiteral("The field %1 (%2) is not in the report's data")
-                                               .arg(field, placeText(file, where))};
 }
 
 bool containsName(const QStringList &names, const QString &name)

@@ -31,6 +31,10 @@ struct RowSet
 // UnknownField.
 RowSet fetchRows(engine::Database &database, const DataSpec &spec, const QString &file);
 
+// Fails with UnknownField: the field, named where the template gives it,
+// is not among the names of the report's data.
+[[noreturn]] void unknownField(const QString &field, const QString &file, const Where &where);
+
 // The key under which a value matches another in joins, links and groups
 // (Null has the empty key; text without regard to case; numbers by value).
 QString matchKey(const QVariant &value);

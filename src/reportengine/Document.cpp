@@ -26,6 +26,15 @@ constexpr double kMmPerPixel = 25.4 / kMeasureDpi;
 
 } // namespace
 
+QPageSize paperOf(const QString &paper)
+{
+    if (paper == u"A5")
+        return QPageSize(QPageSize::A5);
+    if (paper == u"Letter")
+        return QPageSize(QPageSize::Letter);
+    return QPageSize(QPageSize::A4);
+}
+
 TextMeasure::TextMeasure(const QFont &font)
     : m_metrics(font, &measuringDevice()), m_lineHeight(m_metrics.height() * kMmPerPixel)
 {

@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPageSize>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -53,6 +54,9 @@ struct Document
     std::vector<Page> pages;
     std::vector<DataLine> lines;
 };
+
+// The paper of a template's page size (A4, A5 or Letter).
+QPageSize paperOf(const QString &paper);
 
 // Draws one page on a painter whose device has the given pixels per mm
 // from the paper's corner at (0, 0).

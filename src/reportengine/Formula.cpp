@@ -25,7 +25,7 @@ enum class Function { IsNull, Len, Trim, ToText, IIf, Date };
 struct Node
 {
     Op op = Op::Literal;
-    QVariant value;                 // Literal
+    QVariant value;                 // Literal; InSet: the chain's first literal
     FieldRef field;                 // Field
     int index = -1;                 // FormulaRef; Sum/Count: the list read (-1 none)
     Special special = Special::PageNumber;
@@ -61,6 +61,9 @@ Kind kindOf(const QVariant &v)
 
 bool isNumber(Kind k) { return k == Kind::Bool || k == Kind::Whole || k == Kind::Currency || k == Kind::Double; }
 bool isDate(Kind k) { return k == Kind::Date || k == Kind::DateTime; }
+// Kinds of one class compare with each other; kinds of two classes never do.
+enum class Class { Number, Date, Text };
+Class classOf(Kind k) { return isNumber(k) ? Class::Number : isDate(k) ? Class::Date : Class::Text; }
 
 [[noreturn]] void fail(const QString &what, const QString &message)
 {
@@ -83,13 +86,6 @@ bx::Currency toCurrency(const QVariant &v)
     if (kindOf(v) == Kind::Currency)
         return v.value<bx::Currency>();
     return bx::Currency::fromDouble(toDouble(v));
-}
-
-double serialOf(const QVariant &v)
-{
-    if (kindOf(v) == Kind::Date)
-        return double(QDate(1899, 12, 30).daysTo(v.toDate()));
-    return bx::toSerialDate(v.toDateTime());
 }
 
 QString kindName(Kind k)
@@ -135,16 +131,15 @@ std::optional<int> compareValues(const QVariant &a, const QVariant &b, const QSt
 }
 
 // The key under which a value is found in a set test; empty for Null.
-QString setKey(const QVariant &v, bool datesAsDays)
+// Keys match as "=" compares: numbers by value, texts without regard to
+// case, dates by the calendar day (the literals of a set are dates).
+QString setKey(const QVariant &v)
 {
     switch (kindOf(v)) {
     case Kind::Null: return {};
     case Kind::Text: return u't' + v.toString().toLower();
     case Kind::Date: return u'd' + QString::number(v.toDate().toJulianDay());
-    case Kind::DateTime:
-        if (datesAsDays)
-            return u'd' + QString::number(v.toDateTime().date().toJulianDay());
-        return u'T' + v.toDateTime().toString(Qt::ISODateWithMs);
+    case Kind::DateTime: return u'd' + QString::number(v.toDateTime().date().toJulianDay());
     default: return u'n' + QString::number(toDouble(v), 'g', 17);
     }
 }
@@ -160,10 +155,10 @@ QVariant arithmetic(Op op, const QVariant &a, const QVariant &b, const QString &
         const double days = toDouble(b) * (op == Op::Add ? 1 : -1);
         if (ka == Kind::Date)
             return a.toDate().addDays(qint64(std::floor(days)));
-        return bx::fromSerialDate(serialOf(a) + days);
+        return bx::fromSerialDate(serialDate(a) + days);
     }
     if (isDate(ka) && isDate(kb) && op == Op::Subtract)
-        return serialOf(a) - serialOf(b);
+        return serialDate(a) - serialDate(b);
     if (!isNumber(ka) || !isNumber(kb))
         fail(what, QStringLiteral("cannot calculate with %1 and %2").arg(kindName(ka), kindName(kb)));
     if (op == Op::Divide) {
@@ -332,12 +327,14 @@ private:
         return make(Op::Or, std::move(terms));
     }
 
-    // A chain "{F} = a OR {F} = b OR ..." over one field becomes one set test.
+    // A chain "{F} = a OR {F} = b OR ..." over one field and literals of one
+    // class becomes one set test.
     static NodePtr asSetTest(const std::vector<NodePtr> &terms)
     {
         if (terms.size() < 3)
             return nullptr;
         const Node *field = nullptr;
+        const Node *firstValue = nullptr;
         QSet<QString> keys;
         for (const NodePtr &term : terms) {
             if (term->op != Op::Equal)
@@ -350,12 +347,17 @@ private:
             if (field && (field->field.source != f->field.source || field->field.sourceIndex != f->field.sourceIndex
                           || field->field.column != f->field.column))
                 return nullptr;
+            if (firstValue && classOf(kindOf(v->value)) != classOf(kindOf(firstValue->value)))
+                return nullptr;
             field = f;
-            keys.insert(setKey(v->value, true));
+            if (!firstValue)
+                firstValue = v;
+            keys.insert(setKey(v->value));
         }
         auto node = std::make_shared<Node>();
         node->op = Op::InSet;
         node->children = {std::make_shared<Node>(*field)};
+        node->value = firstValue->value;
         node->keys = keys;
         return node;
     }
@@ -594,7 +596,8 @@ private:
     int m_aggregateList = -1;
 };
 
-QString textOf(const QVariant &v) { return kindOf(v) == Kind::Null ? QString() : displayText(v, QString()); }
+// A value as "&" and ToText join it (Null is "").
+QString textOf(const QVariant &v) { return displayText(v, QString()); }
 
 } // namespace
 
@@ -705,9 +708,8 @@ QVariant Formula::evaluate(const Node &node, const FormulaContext &context, cons
         const QVariant v = eval(0);
         if (kindOf(v) == Kind::Null)
             return false;
-        // Keys compare as "=" does: numbers by value, texts without regard
-        // to case, dates by the calendar day (the literals are dates).
-        return node.keys.contains(setKey(v, true));
+        compareValues(v, node.value, what);   // a value of another class fails as the chain's first "=" does
+        return node.keys.contains(setKey(v));
     }
     case Op::Call:
         switch (node.function) {

@@ -23,15 +23,6 @@ ReportData fetchData(engine::Database &database, const Template &report)
 
 namespace {
 
-QSizeF paperSize(const QString &paper)
-{
-    if (paper == u"A5")
-        return {148, 210};
-    if (paper == u"Letter")
-        return {215.9, 279.4};
-    return {210, 297};
-}
-
 struct CompiledObject
 {
     const ObjectSpec *spec = nullptr;
@@ -49,6 +40,34 @@ struct CompiledBand
     bool detail = false;   // its lines go to the data files
     double height = 0;     // at least as tall as its objects reach
 };
+
+// One key of an order: a column, ascending or descending.
+struct SortKey
+{
+    int column;
+    bool descending;
+};
+
+// Whether row a comes before row b in the order of the keys.
+bool sortsBefore(const QVariantList &a, const QVariantList &b, const std::vector<SortKey> &keys)
+{
+    for (const SortKey &k : keys) {
+        const int c = sortCompare(a[k.column], b[k.column]);
+        if (c != 0)
+            return k.descending ? c > 0 : c < 0;
+    }
+    return false;
+}
+
+// Where the run of ordered rows from begin whose column has one key ends.
+int runEnd(const std::vector<QVariantList> &rows, const std::vector<int> &order, int column, int begin, int end)
+{
+    const QString key = matchKey(rows[size_t(order[size_t(begin)])][column]);
+    int stop = begin + 1;
+    while (stop < end && matchKey(rows[size_t(order[size_t(stop)])][column]) == key)
+        ++stop;
+    return stop;
+}
 
 // A linked list: the rows of each main record, in the list's order.
 struct ListLinks
@@ -107,16 +126,11 @@ public:
     }
 
 private:
-    [[noreturn]] void unknownField(const QString &field, const Where &where) const
-    {
-        throw ReportError{error::UnknownField, QStringLiteral("The field %1 (%2) is not in the report's data")
-                                                   .arg(field, placeText(t.file, where))};
-    }
     int mainColumn(const QString &field, const Where &where) const
     {
         const int c = data.main.column(field);
         if (c < 0)
-            unknownField(field, where);
+            unknownField(field, t.file, where);
         return c;
     }
     FormulaNames names() const;
@@ -315,26 +329,18 @@ void Run::linkLists()
         l.from = mainColumn(spec.from, spec.where);
         const int to = set.column(spec.to);
         if (to < 0)
-            unknownField(spec.to, spec.where);
-        std::vector<int> sortColumns;
+            unknownField(spec.to, t.file, spec.where);
+        std::vector<SortKey> keys;
         for (const SortSpec &s : spec.sort) {
-            sortColumns.push_back(set.column(s.field));
-            if (sortColumns.back() < 0)
-                unknownField(s.field, s.where);
+            keys.push_back({set.column(s.field), s.descending});
+            if (keys.back().column < 0)
+                unknownField(s.field, t.file, s.where);
         }
         std::vector<int> rows(set.rows.size());
         for (size_t r = 0; r < rows.size(); ++r)
             rows[r] = int(r);
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-            for (int k = 0; k < spec.sort.size(); ++k) {
-                int c = sortCompare(set.rows[size_t(a)][sortColumns[size_t(k)]], set.rows[size_t(b)][sortColumns[size_t(k)]]);
-                if (spec.sort[k].descending)
-                    c = -c;
-                if (c != 0)
-                    return c < 0;
-            }
-            return false;
-        });
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](int a, int b) { return sortsBefore(set.rows[size_t(a)], set.rows[size_t(b)], keys); });
         for (const int r : rows)
             l.rows[matchKey(set.rows[size_t(r)][to])].push_back(r);
         links.push_back(std::move(l));
@@ -387,8 +393,7 @@ std::vector<int> Run::selectRecords() const
 
 void Run::sortRecords(std::vector<int> &order) const
 {
-    struct Key { int column; bool descending; };
-    std::vector<Key> keys;
+    std::vector<SortKey> keys;
     for (int g = 0; g < t.groups.size(); ++g)
         keys.push_back({m_groupColumns[size_t(g)], t.groups[g].descending});
     for (const SortSpec &s : t.sort)
@@ -396,16 +401,8 @@ void Run::sortRecords(std::vector<int> &order) const
     if (keys.empty())
         return;
     const auto &rows = data.main.rows;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        for (const Key &k : keys) {
-            int c = sortCompare(rows[size_t(a)][k.column], rows[size_t(b)][k.column]);
-            if (k.descending)
-                c = -c;
-            if (c != 0)
-                return c < 0;
-        }
-        return false;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return sortsBefore(rows[size_t(a)], rows[size_t(b)], keys); });
 }
 
 void Run::selectGroups(std::vector<int> &order) const
@@ -417,17 +414,12 @@ void Run::selectGroups(std::vector<int> &order) const
     const int column = t.groups.isEmpty() ? -1 : m_groupColumns.front();
     const auto &rows = data.main.rows;
     Context c(*this);
-    size_t begin = 0;
-    while (begin < order.size()) {
-        size_t end = begin + 1;
-        if (column < 0)
-            end = order.size();
-        else
-            while (end < order.size()
-                   && matchKey(rows[size_t(order[end])][column]) == matchKey(rows[size_t(order[begin])][column]))
-                ++end;
-        c.mainRow = order[begin];
-        c.scope = std::span<const int>(order.data() + begin, end - begin);
+    const int count = int(order.size());
+    int begin = 0;
+    while (begin < count) {
+        const int end = column < 0 ? count : runEnd(rows, order, column, begin, count);
+        c.mainRow = order[size_t(begin)];
+        c.scope = std::span<const int>(order.data() + begin, size_t(end - begin));
         if (selection.holds(c))
             kept.insert(kept.end(), order.begin() + long(begin), order.begin() + long(end));
         begin = end;
@@ -681,10 +673,7 @@ void Run::placeGroups(int level, int begin, int end)
     const int column = m_groupColumns[size_t(level)];
     int start = begin;
     while (start < end) {
-        int stop = start + 1;
-        const QString key = matchKey(rows[size_t(m_order[size_t(start)])][column]);
-        while (stop < end && matchKey(rows[size_t(m_order[size_t(stop)])][column]) == key)
-            ++stop;
+        const int stop = runEnd(rows, m_order, column, start, end);
         placeSection(group.header, contextAt(start, stop, start));
         placeGroups(level + 1, start, stop);
         placeSection(group.footer, contextAt(start, stop, stop - 1));
@@ -718,7 +707,7 @@ Document Run::layout()
     m_doc.paper = t.page.size;
     m_doc.leftMargin = t.page.left;
     m_doc.landscape = t.page.landscape;
-    const QSizeF paper = paperSize(t.page.size);
+    const QSizeF paper = paperOf(t.page.size).size(QPageSize::Millimeter);
     m_doc.pageSize = t.page.landscape ? paper.transposed() : paper;
     m_bodyBottom = m_doc.pageSize.height() - t.page.bottom - pageFooterHeight();
 

@@ -178,11 +178,8 @@ void writeFile(const Document &document, int fileType, const QString &path)
 
 void setUpPrinter(const Document &document, QPrinter &printer)
 {
-    const QPageSize::PageSizeId id = document.paper == u"A5"       ? QPageSize::A5
-                                     : document.paper == u"Letter" ? QPageSize::Letter
-                                                                   : QPageSize::A4;
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(id), document.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+    printer.setPageLayout(QPageLayout(paperOf(document.paper), document.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                                       QMarginsF(0, 0, 0, 0)));
     if (!document.title.isEmpty())
         printer.setDocName(document.title);

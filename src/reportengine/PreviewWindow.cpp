@@ -3,12 +3,13 @@
 #include "reportengine/Outputs.h"
 #include "reportengine/ReportEngine.h"
 
+#include "forms/MessageBox.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -124,7 +125,7 @@ bool PreviewWindow::print()
         printDocument(*m_document, printer, printer.copyCount());
         return true;
     } catch (const ReportError &e) {
-        QMessageBox::warning(this, windowTitle(), e.text);
+        bx::forms::messageBox(e.text, 48, windowTitle());   // OK with the warning icon
         return false;
     }
 }

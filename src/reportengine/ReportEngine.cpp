@@ -9,7 +9,6 @@
 #include "engine/Workspace.h"
 #include "engine/sql/Values.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinterInfo>

@@ -12,9 +12,14 @@ namespace {
 
 bool isCurrency(const QVariant &v) { return v.typeId() == qMetaTypeId<bx::Currency>(); }
 
-double serialOf(const QDate &date) { return double(QDate(1899, 12, 30).daysTo(date)); }
-
 } // namespace
+
+double serialDate(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return bx::toSerialDate(QDateTime(value.toDate(), QTime(0, 0), Qt::UTC));
+    return bx::toSerialDate(value.toDateTime());
+}
 
 bool isNumeric(const QVariant &value)
 {
@@ -34,11 +39,9 @@ QString displayText(const QVariant &value, const QString &format)
     const bool formatted = !format.isEmpty();
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return sql::formatValue(serialOf(value.toDate()), true, formatted ? format : QStringLiteral("Short Date"));
-    case QMetaType::QDateTime: {
-        const double serial = bx::toSerialDate(value.toDateTime());
-        return formatted ? sql::formatValue(serial, true, format) : sql::dateText(serial);
-    }
+        return sql::formatValue(serialDate(value), true, formatted ? format : QStringLiteral("Short Date"));
+    case QMetaType::QDateTime:
+        return formatted ? sql::formatValue(serialDate(value), true, format) : sql::dateText(serialDate(value));
     case QMetaType::Bool:
         return formatted ? sql::formatValue(value.toBool() ? -1 : 0, false, format)
                          : (value.toBool() ? QStringLiteral("True") : QStringLiteral("False"));

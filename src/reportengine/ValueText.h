@@ -13,6 +13,10 @@ QString displayText(const QVariant &value, const QString &format);
 // yyyy-mm-dd (and hh:mm:ss when they have a time), Null "".
 QString rawText(const QVariant &value);
 
+// The serial day number of a calendar date (QDate) or a date and time
+// (QDateTime), as the database stores dates.
+double serialDate(const QVariant &value);
+
 // Whether a value is a number (written unquoted in data files).
 bool isNumeric(const QVariant &value);
 

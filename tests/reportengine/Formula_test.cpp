@@ -156,6 +156,9 @@ TEST(Formula, FailuresNameTheirCause)
         {"{Pupils.Pupil_id} = 3", error::UnknownField, "{Pupils.Pupil_id}"},
         {"{@Nothing} = 3", error::UnknownField, "{@Nothing}"},
         {"{t.name} = 3", error::FormulaEvaluation, "compare a text with a number"},
+        // a chain made one set test still fails where its first "=" fails
+        {"({t.name} = 1 OR {t.name} = 2 OR {t.name} = 3)", error::FormulaEvaluation, "compare a text with a number"},
+        {"({t.id} = 1 OR {t.id} = 'x' OR {t.id} = 7)", error::FormulaEvaluation, "compare a number with a text"},
         {"1 / 0", error::FormulaEvaluation, "division by zero"},
         {"{t.name} * 2", error::FormulaEvaluation, "calculate"},
         {"Date(2001,2,30)", error::FormulaEvaluation, "no date"},
