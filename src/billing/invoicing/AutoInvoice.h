@@ -15,14 +15,11 @@ class frm_Auto_Invoice : public bx::forms::Screen
 public:
     frm_Auto_Invoice();
 
-    // Results of the set-ups.
-    static constexpr int kBuilt = 1;
-    static constexpr int kFailed = 2;
-
     // The rows of "Selected Criteria".
     enum Criteria_Row { Row_Terms = 0, Row_Courses, Row_Activities, Row_Pupils, Row_Activity_Dates, Row_Count };
 
-    // The work tables from the selection.
+    // The work tables from the selection; each set-up's result is kBuilt or
+    // kFailed (WorkTables.h).
     void Setup_Criteria_Tables();
     void Setup_Terms(int &result);
     void Setup_courses(int &result);
