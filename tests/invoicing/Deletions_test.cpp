@@ -27,13 +27,6 @@ protected:
             "VALUES (3, 4, 1, 1, \"Cara's Grade 1 Ballet\", 25);");
     }
 
-    frm_Auto_Invoice &open()
-    {
-        frm_Auto_Invoice &screen = Screens::get<frm_Auto_Invoice>();
-        Screens::show(screen);
-        TestDriver::settle();
-        return screen;
-    }
     void press(frm_Auto_Invoice &screen, const char *button, int reply)
     {
         answer({reply});
@@ -54,7 +47,7 @@ protected:
 
 TEST_F(DeletionsTest, AllDeletesEveryInvoiceAndReceiptAndThenFindsNothing)
 {
-    frm_Auto_Invoice &screen = open();
+    frm_Auto_Invoice &screen = openAutoInvoice();
     press(screen, "cmd_Del_All", ReplyYes);
     EXPECT_EQ(boxTexts(), QStringList({"Do you REALLY want to delete EVERY invoice and receipt in the database?"}));
     EXPECT_EQ(status(screen), "All (3) Invoices and Receipts successfully Deleted");
@@ -66,7 +59,7 @@ TEST_F(DeletionsTest, AllDeletesEveryInvoiceAndReceiptAndThenFindsNothing)
 TEST_F(DeletionsTest, AFailedDeletionOfEverythingSaysSoAndKeepsEveryReceipt)
 {
     execute("DROP TABLE Invoice_Lines;");   // the receipts go first, then this fails
-    frm_Auto_Invoice &screen = open();
+    frm_Auto_Invoice &screen = openAutoInvoice();
     answer({ReplyYes, ReplyOk});
     driver.click(screen, "cmd_Del_All");
     ASSERT_EQ(boxTexts().size(), 2);   // the question, then the operation's own report
@@ -78,7 +71,7 @@ TEST_F(DeletionsTest, AFailedDeletionOfEverythingSaysSoAndKeepsEveryReceipt)
 TEST_F(DeletionsTest, AllPaidAddsThePaidAndTheSettledFamiliesInvoices)
 {
     settleBrown();
-    frm_Auto_Invoice &screen = open();
+    frm_Auto_Invoice &screen = openAutoInvoice();
     press(screen, "cmd_Del_Paid_All", ReplyNo);
     EXPECT_EQ(boxTexts(), QStringList({"Do you want to delete all the paid invoices and receipts?"}));
     EXPECT_EQ(status(screen), "Deletion Cancelled");
@@ -95,7 +88,7 @@ TEST_F(DeletionsTest, AFailedPaidDeletionKeepsItsErrorStatusWhenTheSettledOneSuc
 {
     settleBrown();
     Main_Database->deleteQueryDef("Qry_Select_Paid_Invoices");
-    frm_Auto_Invoice &screen = open();
+    frm_Auto_Invoice &screen = openAutoInvoice();
     answer({ReplyYes, ReplyOk});
     driver.click(screen, "cmd_Del_Paid_All");
     ASSERT_EQ(boxTexts().size(), 2);
@@ -106,7 +99,7 @@ TEST_F(DeletionsTest, AFailedPaidDeletionKeepsItsErrorStatusWhenTheSettledOneSuc
 
 TEST_F(DeletionsTest, SelectedDeletionsNeedTheirKindChosenAndTakeOnlyTheChosenFamilies)
 {
-    frm_Auto_Invoice &screen = open();
+    frm_Auto_Invoice &screen = openAutoInvoice();
     for (const char *button : {"cmd_Del_Sel_Terms", "cmd_Del_Sel_Activities"}) {
         answer({ReplyOk});
         driver.click(screen, button);
@@ -145,7 +138,7 @@ TEST_F(DeletionsTest, SelectedDeletionsNeedTheirKindChosenAndTakeOnlyTheChosenFa
 TEST_F(DeletionsTest, ASelectedDeletionRefusesInvoicesThatHaveReceipts)
 {
     choose(Selection_Criteria.Sel_Terms, {1});
-    frm_Auto_Invoice &screen = open();
+    frm_Auto_Invoice &screen = openAutoInvoice();
     answer({ReplyYes, ReplyOk});
     driver.click(screen, "cmd_Del_Sel_Terms");
     EXPECT_EQ(boxTexts().last(), "Cannot delete the Invoices because there are 1 receipts for them");

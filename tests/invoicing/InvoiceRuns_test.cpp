@@ -30,13 +30,6 @@ protected:
         Default_Values.Activity_Invoice_Script = kScripts + "InActDts.sql";
     }
 
-    frm_Auto_Invoice &open()
-    {
-        frm_Auto_Invoice &screen = Screens::get<frm_Auto_Invoice>();
-        Screens::show(screen);
-        TestDriver::settle();
-        return screen;
-    }
     static QString fileName(frm_Auto_Invoice &screen) { return screen.textBox("txt_Filename")->text(); }
 
     // "family: reason" of every invoice, and "invoice family: description amount type" of every line.
@@ -74,7 +67,7 @@ const QStringList kAutumnInvoices = {"1: Invoice for Autumn 2024 0", "2: Invoice
 TEST_F(InvoiceRunsTest, ATermRunCostsTheCoursesAndInvoicesEveryFamilyForTheTerm)
 {
     choose(Selection_Criteria.Sel_Terms, {1});
-    frm_Auto_Invoice &screen = open();
+    frm_Auto_Invoice &screen = openAutoInvoice();
     driver.click(screen, "mnu_Script");
     driver.click(screen, "cmd_Insert_Term");
     EXPECT_TRUE(boxTexts().isEmpty()) << qPrintable(boxTexts().join("|"));
@@ -92,7 +85,7 @@ TEST_F(InvoiceRunsTest, ATermRunForChosenPupilsAndCoursesInvoicesOnlyThem)
     choose(Selection_Criteria.Sel_Terms, {2});
     choose(Selection_Criteria.Sel_Pupils, {1, 4});
     choose(Selection_Criteria.Sel_Courses, {1});
-    frm_Auto_Invoice &screen = open();
+    frm_Auto_Invoice &screen = openAutoInvoice();
     driver.click(screen, "cmd_Insert_Term");
     EXPECT_EQ(status(screen), "Term invoicing finished. Script successfully applied");
     // Clark's pupil is on no chosen course, so Clark's invoice goes again.
@@ -102,7 +95,7 @@ TEST_F(InvoiceRunsTest, ATermRunForChosenPupilsAndCoursesInvoicesOnlyThem)
 
 TEST_F(InvoiceRunsTest, ATermRunRefusesWithoutATermOrWhenAChosenTermIsInvoiced)
 {
-    frm_Auto_Invoice &screen = open();
+    frm_Auto_Invoice &screen = openAutoInvoice();
     answer({ReplyOk});
     driver.click(screen, "cmd_Insert_Term");
     EXPECT_EQ(boxTexts(), QStringList({kNoTerm}));
@@ -127,7 +120,7 @@ TEST_F(InvoiceRunsTest, ACostCheckAnsweredYesKeepsTheCostsAndASecondRunAsksAgain
     execute("UPDATE Courses SET Course_LessonPrice = 0, Course_Type = \"Private\" WHERE Course_id = 3;");
     execute("INSERT INTO Standard_Values (stndrd_id, Deflt_Course_Hourly_Rate) VALUES (1, 0);");
     choose(Selection_Criteria.Sel_Terms, {1});
-    frm_Auto_Invoice &screen = open();
+    frm_Auto_Invoice &screen = openAutoInvoice();
     answer({ReplyYes});
     driver.click(screen, "cmd_Insert_Term");
     EXPECT_EQ(boxTexts(), QStringList({kCostQuestion}));
@@ -149,7 +142,7 @@ TEST_F(InvoiceRunsTest, ACostCheckAnsweredYesKeepsTheCostsAndASecondRunAsksAgain
 TEST_F(InvoiceRunsTest, AScriptThatCannotBeOpenedStopsTheRunAndAMissingOneIsTheRunnersToReport)
 {
     choose(Selection_Criteria.Sel_Terms, {1});
-    frm_Auto_Invoice &screen = open();
+    frm_Auto_Invoice &screen = openAutoInvoice();
     Default_Values.Course_Costs_Script = scratch.file("no folder/CrsCosts.sql");
     answer({ReplyOk});
     driver.click(screen, "cmd_Insert_Term");
@@ -169,7 +162,7 @@ TEST_F(InvoiceRunsTest, AScriptThatCannotBeOpenedStopsTheRunAndAMissingOneIsTheR
 TEST_F(InvoiceRunsTest, AnActivityRunInvoicesTheFamiliesTakingPartOnTheChosenDates)
 {
     choose(Selection_Criteria.Sel_Activity_Dates, {kExamDay});
-    frm_Auto_Invoice &screen = open();
+    frm_Auto_Invoice &screen = openAutoInvoice();
     driver.click(screen, "cmd_Insert_Activities");
     EXPECT_TRUE(boxTexts().isEmpty()) << qPrintable(boxTexts().join("|"));
     EXPECT_EQ(status(screen), "Activity invoicing finished. Script successfully applied");
@@ -181,7 +174,7 @@ TEST_F(InvoiceRunsTest, AnActivityRunInvoicesTheFamiliesTakingPartOnTheChosenDat
 
 TEST_F(InvoiceRunsTest, AnActivityRunAsksAboutEarlierInvoicesOnTheDates)
 {
-    frm_Auto_Invoice &screen = open();
+    frm_Auto_Invoice &screen = openAutoInvoice();
     answer({ReplyOk});
     driver.click(screen, "cmd_Insert_Activities");
     EXPECT_EQ(boxTexts(), QStringList({kNoDate}));
@@ -209,7 +202,7 @@ TEST_F(InvoiceRunsTest, AFailedInvoiceCountOrAFailedSetUpStopsBothRuns)
 {
     choose(Selection_Criteria.Sel_Terms, {1});
     choose(Selection_Criteria.Sel_Activity_Dates, {kExamDay});
-    frm_Auto_Invoice &screen = open();
+    frm_Auto_Invoice &screen = openAutoInvoice();
     // The counts fail once the database has gone away; each was reported.
     auto database = Main_Database;
     database->close();
@@ -230,7 +223,7 @@ TEST_F(InvoiceRunsTest, RunsRefuseWhileAWorkTableCouldNotBeBuilt)
     choose(Selection_Criteria.Sel_Activity_Dates, {kExamDay});
     choose(Selection_Criteria.Sel_Courses, {55});     // 55 is no course
     answer({ReplyOk});
-    frm_Auto_Invoice &screen = open();
+    frm_Auto_Invoice &screen = openAutoInvoice();
     EXPECT_EQ(screen.label("lbl_All", frm_Auto_Invoice::Row_Courses)->caption(), "?");
     for (const char *button : {"cmd_Insert_Term", "cmd_Insert_Activities", "cmd_Del_Sel_Activities"}) {
         SCOPED_TRACE(button);
@@ -244,7 +237,7 @@ TEST_F(InvoiceRunsTest, RunsRefuseWhileAWorkTableCouldNotBeBuilt)
 
 TEST_F(InvoiceRunsTest, RunScriptRunsTheFileNamedAndAQuestionInsideItLeavesTheWorkTablesAlone)
 {
-    frm_Auto_Invoice &screen = open();
+    frm_Auto_Invoice &screen = openAutoInvoice();
     driver.click(screen, "mnu_Script");
     screen.textBox("txt_Filename")->setText("   ");
     answer({ReplyOk});

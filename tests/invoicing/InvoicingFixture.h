@@ -2,6 +2,7 @@
 // The school of tests/fixtures/invoicing/school.sql on a database made by the
 // program's own schema creation, opened as the program opens it, with a log
 // file, scripted message boxes and a stand-in for the main menu.
+#include "billing/invoicing/AutoInvoice.h"
 #include "database/DatabaseServices.h"
 #include "engine/Database.h"
 #include "engine/Workspace.h"
@@ -57,6 +58,7 @@ protected:
             list.append(value);
     }
 
+    static frm_Auto_Invoice &openAutoInvoice() { return openFromMainMenu<frm_Auto_Invoice>(); }
 
     frm_Main_Menu_StandIn &mainMenu = Screens::get<frm_Main_Menu_StandIn>();
 };

@@ -214,9 +214,7 @@ TEST_F(SelectionTest, ExitWithChoicesAsksWhetherToSaveThem)
 
 TEST_F(SelectionTest, CriteriaFromAutomatedInvoicingRebuildsItsWorkTablesWhenTheSelectionCloses)
 {
-    frm_Auto_Invoice &invoicing = Screens::get<frm_Auto_Invoice>();
-    Screens::show(invoicing);
-    TestDriver::settle();
+    frm_Auto_Invoice &invoicing = openAutoInvoice();
     EXPECT_EQ(count("Tmp_Terms"), 2);
     driver.click(invoicing, "mnu_Criteria");
     frm_Report_Params &screen = *Screens::find<frm_Report_Params>();

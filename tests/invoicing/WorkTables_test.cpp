@@ -12,13 +12,6 @@ namespace {
 class WorkTablesTest : public InvoicingTest
 {
 protected:
-    frm_Auto_Invoice &open()
-    {
-        frm_Auto_Invoice &screen = Screens::get<frm_Auto_Invoice>();
-        Screens::show(screen);
-        TestDriver::settle();
-        return screen;
-    }
     static QStringList counts(frm_Auto_Invoice &screen)
     {
         QStringList words;
@@ -45,7 +38,7 @@ protected:
 
 TEST_F(WorkTablesTest, NothingChosenMeansEveryRowAndAllFiveRowsReadAll)
 {
-    frm_Auto_Invoice &screen = open();
+    frm_Auto_Invoice &screen = openAutoInvoice();
     EXPECT_FALSE(mainMenu.isVisible());
     EXPECT_EQ(ids("Tmp_Term_id", "Tmp_Terms"), QStringList({"1", "2"}));
     EXPECT_EQ(ids("Tmp_Course_id", "Tmp_Courses"), QStringList({"1", "2", "3", "4"}));
@@ -104,7 +97,7 @@ TEST_F(WorkTablesTest, EachKindOfSelectionFillsItsTableAndCountWord)
         SCOPED_TRACE(c.what);
         Glob_Reset_Selection();
         c.choose();
-        frm_Auto_Invoice &screen = open();
+        frm_Auto_Invoice &screen = openAutoInvoice();
         EXPECT_EQ(ids("Tmp_Term_id", "Tmp_Terms"), c.terms);
         EXPECT_EQ(ids("Tmp_Course_id", "Tmp_Courses"), c.courses);
         EXPECT_EQ(activityRows(), c.activities);
@@ -127,7 +120,7 @@ TEST_F(WorkTablesTest, ChangedPupilsFillThePupilTableWhileStoringIsOn)
     Glob_Add_Changed_Pupil(2);
     Glob_Add_Changed_Pupil(99);   // deleted since
     choose(Selection_Criteria.Sel_Pupils, {1});
-    frm_Auto_Invoice &screen = open();
+    frm_Auto_Invoice &screen = openAutoInvoice();
     EXPECT_EQ(column("SELECT Tmp_Pupil_id & \"/\" & Tmp_Family_id FROM Tmp_Pupils ORDER BY 1;"),
               QStringList({"2/1", "4/3"}));
     EXPECT_EQ(caption(screen, "cmd_Toggle"), "Using Changed Pupils");
@@ -150,7 +143,7 @@ TEST_F(WorkTablesTest, WithStoringOffTheSelectedPupilsAreUsedAndTheToggleStillSw
     Run_Flags.Store_Changed_Pupils = bx::kTrue16;
     Glob_Add_Changed_Pupil(3);
     Run_Flags.Store_Changed_Pupils = bx::kFalse16;   // the list is kept
-    frm_Auto_Invoice &screen = open();
+    frm_Auto_Invoice &screen = openAutoInvoice();
     EXPECT_EQ(screen.listBox("lst_Selected_Pupils")->list(0), "Not Stored");
     EXPECT_EQ(count("Tmp_Pupils"), 4);
     driver.click(screen, "cmd_Toggle");
@@ -160,7 +153,7 @@ TEST_F(WorkTablesTest, WithStoringOffTheSelectedPupilsAreUsedAndTheToggleStillSw
 
 TEST_F(WorkTablesTest, AMessageBoxLeavesTheWorkTablesAloneWhileTheFileChooserAndTheLogViewerRebuildThem)
 {
-    frm_Auto_Invoice &screen = open();
+    frm_Auto_Invoice &screen = openAutoInvoice();
     execute("INSERT INTO Tmp_CourseCosts (Tmp_Course_id, Tmp_Term_id, Tmp_Cost) VALUES (1, 1, 120);");
     answer({ReplyNo});
     driver.click(screen, "cmd_Del_All");
@@ -201,7 +194,7 @@ TEST_F(WorkTablesTest, AFailedSetUpLeavesItsTableEmptyShowsAQuestionMarkAndStops
     choose(Selection_Criteria.Sel_Terms, {1, 77});   // 77 is no term
     choose(Selection_Criteria.Sel_Courses, {2});
     answer({ReplyOk});
-    frm_Auto_Invoice &screen = open();
+    frm_Auto_Invoice &screen = openAutoInvoice();
     EXPECT_EQ(count("Tmp_Terms"), 0);
     EXPECT_EQ(ids("Tmp_Course_id", "Tmp_Courses"), QStringList({"2"}));   // the other rows are built
     EXPECT_EQ(screen.label("lbl_All", 0)->caption(), "?");

@@ -118,3 +118,14 @@ TEST_F(ScriptsTest, AStaleRunMarkIsNeverChargedAgain)
     EXPECT_EQ(count("Invoice_Lines WHERE Inv_Line_Inv_id = 2"), 0);
     EXPECT_EQ(count("Invoices WHERE Invoice_Generated = 2"), 0);
 }
+
+TEST_F(ScriptsTest, TheLastRunReportChoosesTheInvoicesOfTheNewestRunOnly)
+{
+    EXPECT_EQ(run(shippedScript("CrsCosts.sql")), bx::kTrue16);
+    EXPECT_EQ(run(shippedScript("InTerms.sql")), bx::kTrue16);
+    EXPECT_EQ(run(shippedScript("LastRun.sql")), bx::kTrue16);
+    EXPECT_EQ(status, "The invoices of the last run chosen Script successfully applied");
+    // The two invoices the run made: not Brown's automatic one of an earlier term, nor the two made by hand.
+    EXPECT_EQ(table("SELECT Tmp_Invoice_id FROM Tmp_Invoices ORDER BY 1;"), (QStringList{"4", "5"}));
+    EXPECT_TRUE(messages->boxes().empty());
+}

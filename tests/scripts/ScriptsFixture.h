@@ -46,6 +46,5 @@ protected:
         return Run_Script_File(path, status);
     }
 
-
     QString status;
 };

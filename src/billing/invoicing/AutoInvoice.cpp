@@ -221,20 +221,37 @@ void frm_Auto_Invoice::Setup_Criteria_Tables()
     // The activity dates go into Tmp_Activities with the activities.
     m_rowFailed[Row_Activity_Dates] = m_rowFailed[Row_Activities];
 
-    if (Run_Flags.Store_Changed_Pupils == bx::kTrue16 && !Changed_Pupils.nothingChosen()) {
-        m_rowFailed[Row_Pupils] = !Setup_Changed_Pupils();
-    } else {
+    Fill_Pupils(Run_Flags.Store_Changed_Pupils == bx::kTrue16 && !Changed_Pupils.nothingChosen());
+
+    for (int row = 0; row < Row_Count; ++row)
+        Show_Count_Word(row);
+}
+
+void frm_Auto_Invoice::Show_Count_Word(int row)
+{
+    QString word;
+    switch (row) {
+    case Row_Terms: word = countWord(Selection_Criteria.Sel_Terms); break;
+    case Row_Courses: word = countWord(Selection_Criteria.Sel_Courses); break;
+    case Row_Activities: word = countWord(Selection_Criteria.Sel_Activities); break;
+    case Row_Pupils: word = countWord(Selection_Criteria.Sel_Pupils); break;   // also when changed pupils are used
+    case Row_Activity_Dates: word = countWord(Selection_Criteria.Sel_Activity_Dates); break;
+    }
+    label(QStringLiteral("lbl_All"), row)->setCaption(m_rowFailed[row] ? QStringLiteral("?") : word);
+}
+
+void frm_Auto_Invoice::Fill_Pupils(bool changed)
+{
+    if (!changed) {
+        int result = kBuilt;
         Setup_Selected_Pupils(result);
         m_rowFailed[Row_Pupils] = result != kBuilt;
+        return;
     }
-
-    const QString words[Row_Count] = {countWord(Selection_Criteria.Sel_Terms),
-                                      countWord(Selection_Criteria.Sel_Courses),
-                                      countWord(Selection_Criteria.Sel_Activities),
-                                      countWord(Selection_Criteria.Sel_Pupils),   // also when changed pupils are used
-                                      countWord(Selection_Criteria.Sel_Activity_Dates)};
-    for (int row = 0; row < Row_Count; ++row)
-        label(QStringLiteral("lbl_All"), row)->setCaption(m_rowFailed[row] ? QStringLiteral("?") : words[row]);
+    m_rowFailed[Row_Pupils] = !Fill_Changed_Pupils();
+    // A failure leaves the caption as it was.
+    if (!m_rowFailed[Row_Pupils])
+        button(QStringLiteral("cmd_Toggle"))->setCaption(kUsingChanged);
 }
 
 void frm_Auto_Invoice::Setup_Terms(int &result)
@@ -325,14 +342,6 @@ void frm_Auto_Invoice::Setup_Selected_Pupils(int &result)
                                 QStringLiteral("Setup_Selected_Pupils - "));
 }
 
-bool frm_Auto_Invoice::Setup_Changed_Pupils()
-{
-    const bool built = Fill_Changed_Pupils();
-    if (built)
-        button(QStringLiteral("cmd_Toggle"))->setCaption(kUsingChanged);
-    return built;
-}
-
 void frm_Auto_Invoice::List_Changed_Pupils()
 {
     ListBox &list = *listBox(QStringLiteral("lst_Selected_Pupils"));
@@ -377,17 +386,10 @@ bool frm_Auto_Invoice::Check_Work_Tables()
 
 void frm_Auto_Invoice::cmd_Toggle_Click()
 {
-    if (button(QStringLiteral("cmd_Toggle"))->caption() == kUsingChanged) {
-        int result = kBuilt;
-        Setup_Selected_Pupils(result);
-        m_rowFailed[Row_Pupils] = result != kBuilt;
-    } else {
-        // Offered whatever the state of storing; an empty list leaves Tmp_Pupils empty.
-        m_rowFailed[Row_Pupils] = !Setup_Changed_Pupils();
-    }
+    // Offered whatever the state of storing; an empty list leaves Tmp_Pupils empty.
+    Fill_Pupils(button(QStringLiteral("cmd_Toggle"))->caption() != kUsingChanged);
     // The count word stays; only a failure (or the end of one) shows.
-    label(QStringLiteral("lbl_All"), Row_Pupils)
-        ->setCaption(m_rowFailed[Row_Pupils] ? QStringLiteral("?") : countWord(Selection_Criteria.Sel_Pupils));
+    Show_Count_Word(Row_Pupils);
 }
 
 // ---------------------------------------------------------------- the invoice runs
@@ -522,47 +524,48 @@ void frm_Auto_Invoice::cmd_Do_Click()
 
 void frm_Auto_Invoice::setStatus(const QString &text) { textBox(QStringLiteral("txt_Status"))->setText(text); }
 
-void frm_Auto_Invoice::cmd_Del_All_Click()
+void frm_Auto_Invoice::Delete_Invoices(const QString &question, const std::function<bool(qint32 &count)> &deleteInvoices,
+                                       const QString &failed, const QString &doneBefore, const QString &doneAfter)
 {
-    if (showBox(QStringLiteral("Do you REALLY want to delete EVERY invoice and receipt in the database?"),
-                MsgQuestionYesNo) != ReplyYes) {
+    if (showBox(question, MsgQuestionYesNo) != ReplyYes) {
         setStatus(QStringLiteral("Deletion Cancelled"));
         return;
     }
     setHourglass(true);
     qint32 count = 0;
-    const bool deleted = DB_Delete_All_Invoices(count) == bx::kTrue16;
+    const bool deleted = deleteInvoices(count);
     setHourglass(false);
     if (!deleted)
-        setStatus(QStringLiteral("Error during Deletion of all invoices"));
+        setStatus(failed);
     else if (count <= 0)
         setStatus(QStringLiteral("Nothing Deleted"));
     else
-        setStatus("All (" + QString::number(count) + ") Invoices and Receipts successfully Deleted");
+        setStatus(doneBefore + QString::number(count) + doneAfter);
+}
+
+void frm_Auto_Invoice::cmd_Del_All_Click()
+{
+    Delete_Invoices(QStringLiteral("Do you REALLY want to delete EVERY invoice and receipt in the database?"),
+                    [](qint32 &count) { return DB_Delete_All_Invoices(count) == bx::kTrue16; },
+                    QStringLiteral("Error during Deletion of all invoices"), QStringLiteral("All ("),
+                    QStringLiteral(") Invoices and Receipts successfully Deleted"));
 }
 
 void frm_Auto_Invoice::cmd_Del_Paid_All_Click()
 {
-    if (showBox(QStringLiteral("Do you want to delete all the paid invoices and receipts?"), MsgQuestionYesNo)
-        != ReplyYes) {
-        setStatus(QStringLiteral("Deletion Cancelled"));
-        return;
-    }
-    setHourglass(true);
-    qint32 paid = 0;
-    qint32 settled = 0;
     // The settled families' invoices go whatever became of the paid ones; a
     // failure of either is what the status keeps.
-    const bool paidDeleted = DB_Delete_Paid_Invoices(paid) == bx::kTrue16;
-    const bool settledDeleted = DB_Delete_Settled_Family_Invoices(settled) == bx::kTrue16;
-    setHourglass(false);
-    const qint32 count = (paidDeleted ? paid : 0) + settled;
-    if (!paidDeleted || !settledDeleted)
-        setStatus(QStringLiteral("Error during Deletion of Paid Invoices"));
-    else if (count <= 0)
-        setStatus(QStringLiteral("Nothing Deleted"));
-    else
-        setStatus("Deletion of Paid Invoices (" + QString::number(count) + ") successful");
+    const auto deletePaid = [](qint32 &count) {
+        qint32 paid = 0;
+        qint32 settled = 0;
+        const bool paidDeleted = DB_Delete_Paid_Invoices(paid) == bx::kTrue16;
+        const bool settledDeleted = DB_Delete_Settled_Family_Invoices(settled) == bx::kTrue16;
+        count = (paidDeleted ? paid : 0) + settled;
+        return paidDeleted && settledDeleted;
+    };
+    Delete_Invoices(QStringLiteral("Do you want to delete all the paid invoices and receipts?"), deletePaid,
+                    QStringLiteral("Error during Deletion of Paid Invoices"), QStringLiteral("Deletion of Paid Invoices ("),
+                    QStringLiteral(") successful"));
 }
 
 void frm_Auto_Invoice::Delete_Selected(bool byTerm)
@@ -575,23 +578,13 @@ void frm_Auto_Invoice::Delete_Selected(bool byTerm)
     }
     if (!Check_Work_Tables())
         return;
-    const QString question = byTerm
-                                 ? QStringLiteral("Do you want to delete invoices for the given term dates and families?")
-                                 : QStringLiteral("Do you want to delete invoices for the given activity dates and families?");
-    if (showBox(question, MsgQuestionYesNo) != ReplyYes) {
-        setStatus(QStringLiteral("Deletion Cancelled"));
-        return;
-    }
-    setHourglass(true);
-    qint32 count = 0;
-    const bool deleted = DB_Delete_Selected_Invoices(byTerm ? bx::kTrue16 : bx::kFalse16, count) == bx::kTrue16;
-    setHourglass(false);
-    if (!deleted)
-        setStatus(QStringLiteral("Error during Deletion of selected invoices"));
-    else if (count <= 0)
-        setStatus(QStringLiteral("Nothing Deleted"));
-    else
-        setStatus("Deletion of (" + QString::number(count) + ") selected invoices successful");
+    Delete_Invoices(byTerm ? QStringLiteral("Do you want to delete invoices for the given term dates and families?")
+                           : QStringLiteral("Do you want to delete invoices for the given activity dates and families?"),
+                    [byTerm](qint32 &count) {
+                        return DB_Delete_Selected_Invoices(byTerm ? bx::kTrue16 : bx::kFalse16, count) == bx::kTrue16;
+                    },
+                    QStringLiteral("Error during Deletion of selected invoices"), QStringLiteral("Deletion of ("),
+                    QStringLiteral(") selected invoices successful"));
 }
 
 // ---------------------------------------------------------------- scripts and menus

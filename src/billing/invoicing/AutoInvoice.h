@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 
 // frm_Auto_Invoice "Automated Invoicing": turns the shared selection into the
 // work tables each time it becomes the active screen, invoices the chosen
@@ -14,14 +15,11 @@ class frm_Auto_Invoice : public bx::forms::Screen
 public:
     frm_Auto_Invoice();
 
-    // Results of the set-ups.
-    static constexpr int kBuilt = 1;
-    static constexpr int kFailed = 2;
-
     // The rows of "Selected Criteria".
     enum Criteria_Row { Row_Terms = 0, Row_Courses, Row_Activities, Row_Pupils, Row_Activity_Dates, Row_Count };
 
-    // The work tables from the selection.
+    // The work tables from the selection; each set-up's result is kBuilt or
+    // kFailed (WorkTables.h).
     void Setup_Criteria_Tables();
     void Setup_Terms(int &result);
     void Setup_courses(int &result);
@@ -50,11 +48,18 @@ private:
     void cmd_Del_All_Click();
     void cmd_Del_Paid_All_Click();
     void Delete_Selected(bool byTerm);
+    // Asks question; on Yes runs deleteInvoices under the hourglass and shows
+    // failed, "Nothing Deleted" or doneBefore, the count and doneAfter.
+    void Delete_Invoices(const QString &question, const std::function<bool(qint32 &count)> &deleteInvoices,
+                         const QString &failed, const QString &doneBefore, const QString &doneAfter);
     void Choose_Script_File();
     void mnu_View_Errors_Click();
 
-    // Fills Tmp_Pupils from Changed_Pupils in one transaction; true when built.
-    bool Setup_Changed_Pupils();
+    // Fills Tmp_Pupils with the changed pupils (in one transaction) or else
+    // with the selected ones, and notes whether the table was built.
+    void Fill_Pupils(bool changed);
+    // The row's count word in lbl_All, or "?" while its work table could not be built.
+    void Show_Count_Word(int row);
     // Refuses (with a message) while a work table could not be built.
     bool Check_Work_Tables();
     void setStatus(const QString &text);

@@ -100,7 +100,8 @@ const MenuSpec kMenus[] = {
     {.name = "mnu_Help", .caption = "&Help"},
 };
 
-// The four kinds: their options, grids and the lists that their all-option empties.
+// The four kinds: their options, grids and the lists that their all-option
+// empties, in the order in which an opening sets them to their all-option.
 struct Kind_Of_Selection
 {
     const char *allOption;
@@ -112,7 +113,6 @@ struct Kind_Of_Selection
 const std::vector<Kind_Of_Selection> &kinds()
 {
     static const std::vector<Kind_Of_Selection> table = {
-        {"opt_All_Terms", "opt_Specific_Terms", {"dbg_Term"}, [] { Selection_Criteria.Sel_Terms.reset(); }},
         {"opt_All_Courses", "opt_Specific_Courses", {"dbg_Course"}, [] { Selection_Criteria.Sel_Courses.reset(); }},
         {"opt_All_Exams", "opt_Specific_Exams", {"dbg_Exam", "dbg_Activity_Dates"},
          [] {
@@ -120,6 +120,7 @@ const std::vector<Kind_Of_Selection> &kinds()
              Selection_Criteria.Sel_Activity_Dates.reset();
          }},
         {"opt_All_Pupils", "opt_Specific_Pupils", {"dbg_Pupil"}, [] { Selection_Criteria.Sel_Pupils.reset(); }},
+        {"opt_All_Terms", "opt_Specific_Terms", {"dbg_Term"}, [] { Selection_Criteria.Sel_Terms.reset(); }},
     };
     return table;
 }
@@ -163,15 +164,16 @@ frm_Report_Params::frm_Report_Params()
                 dataGrid(QString::fromLatin1(grid))->setVisible(true);
         });
     }
-    dataGrid(QStringLiteral("dbg_Term"))->onRowChange([this](const QByteArray &) {
-        Select_Current_Row("dbg_Term", "dbg_Term_RowColChange");
-    });
-    dataGrid(QStringLiteral("dbg_Course"))->onRowChange([this](const QByteArray &) {
-        Select_Current_Row("dbg_Course", "dbg_Course_RowColChange");
-    });
-    dataGrid(QStringLiteral("dbg_Pupil"))->onRowChange([this](const QByteArray &) {
-        Select_Current_Row("dbg_Pupil", "dbg_Pupil_RowColChange");
-    });
+    const std::pair<const char *, const char *> rowChangeWhere[] = {
+        {"dbg_Term", "dbg_Term_RowColChange"},
+        {"dbg_Course", "dbg_Course_RowColChange"},
+        {"dbg_Pupil", "dbg_Pupil_RowColChange"},
+    };
+    for (const auto &[grid, where] : rowChangeWhere) {
+        dataGrid(QString::fromLatin1(grid))->onRowChange([this, gridName = grid, whereText = where](const QByteArray &) {
+            Select_Current_Row(gridName, whereText);
+        });
+    }
     const std::pair<const char *, const char *> errorWhere[] = {
         {"dbg_Term", "dbg_term_Error = "},
         {"dbg_Course", "dbg_course_Error = "},
@@ -248,11 +250,11 @@ void frm_Report_Params::activate()
 {
     bx::screens::hideScreen(callerName());
     // Every opening starts from an empty selection.
-    for (const char *option : {"opt_All_Courses", "opt_All_Exams", "opt_All_Pupils", "opt_All_Terms"}) {
-        OptionButton &all = *optionButton(QString::fromLatin1(option));
+    for (const Kind_Of_Selection &kind : kinds()) {
+        OptionButton &all = *optionButton(QString::fromLatin1(kind.allOption));
         if (all.value()) {
             all.setValue(false);   // so that choosing it again raises its click
-            optionButton(QString::fromLatin1(option).replace("_All_", "_Specific_"))->setValue(true);
+            optionButton(QString::fromLatin1(kind.specificOption))->setValue(true);
         }
         all.setValue(true);
     }
@@ -286,20 +288,27 @@ void frm_Report_Params::Select_Current_Row(const char *gridName, const char *whe
     }
 }
 
+bool frm_Report_Params::Read_Chosen_Ids(const char *specificOption, const char *gridName, DataControl &data,
+                                        const char *idField, bx::SlotList<qint32> &list, const char *missing)
+{
+    if (!optionButton(QString::fromLatin1(specificOption))->value())
+        return true;
+    DataGrid &grid = *dataGrid(QString::fromLatin1(gridName));
+    if (grid.selectedBookmarks().count() == 0) {
+        showBox(QString::fromLatin1(missing), MsgOk);
+        return false;
+    }
+    list.reset();
+    forEachSelectedRow(grid, data, [&] { list.append(qint32(data.value(QString::fromLatin1(idField)).toLongLong())); });
+    return true;
+}
+
 void frm_Report_Params::cmd_Go_Click()
 {
     try {
-        if (optionButton(QStringLiteral("opt_Specific_Courses"))->value()) {
-            DataGrid &courses = *dataGrid(QStringLiteral("dbg_Course"));
-            if (courses.selectedBookmarks().count() == 0) {
-                showBox(QStringLiteral("Please select a course"), MsgOk);
-                return;
-            }
-            Selection_Criteria.Sel_Courses.reset();
-            forEachSelectedRow(courses, Data_Courses, [this] {
-                Selection_Criteria.Sel_Courses.append(qint32(Data_Courses.value(QStringLiteral("Course_id")).toLongLong()));
-            });
-        }
+        if (!Read_Chosen_Ids("opt_Specific_Courses", "dbg_Course", Data_Courses, "Course_id", Selection_Criteria.Sel_Courses,
+                             "Please select a course"))
+            return;
         if (optionButton(QStringLiteral("opt_Specific_Exams"))->value()) {
             DataGrid &activities = *dataGrid(QStringLiteral("dbg_Exam"));
             DataGrid &dates = *dataGrid(QStringLiteral("dbg_Activity_Dates"));
@@ -317,28 +326,12 @@ void frm_Report_Params::cmd_Go_Click()
                     data_Activity_Dates.value(QStringLiteral("Activity_Date")).toDateTime());
             });
         }
-        if (optionButton(QStringLiteral("opt_Specific_Pupils"))->value()) {
-            DataGrid &pupils = *dataGrid(QStringLiteral("dbg_Pupil"));
-            if (pupils.selectedBookmarks().count() == 0) {
-                showBox(QStringLiteral("Please select a pupil"), MsgOk);
-                return;
-            }
-            Selection_Criteria.Sel_Pupils.reset();
-            forEachSelectedRow(pupils, data_Pupils, [this] {
-                Selection_Criteria.Sel_Pupils.append(qint32(data_Pupils.value(QStringLiteral("Pid")).toLongLong()));
-            });
-        }
-        if (optionButton(QStringLiteral("opt_Specific_Terms"))->value()) {
-            DataGrid &terms = *dataGrid(QStringLiteral("dbg_Term"));
-            if (terms.selectedBookmarks().count() == 0) {
-                showBox(QStringLiteral("Please select a term"), MsgOk);
-                return;
-            }
-            Selection_Criteria.Sel_Terms.reset();
-            forEachSelectedRow(terms, data_Term_Dates, [this] {
-                Selection_Criteria.Sel_Terms.append(qint32(data_Term_Dates.value(QStringLiteral("Term_Id")).toLongLong()));
-            });
-        }
+        if (!Read_Chosen_Ids("opt_Specific_Pupils", "dbg_Pupil", data_Pupils, "Pid", Selection_Criteria.Sel_Pupils,
+                             "Please select a pupil"))
+            return;
+        if (!Read_Chosen_Ids("opt_Specific_Terms", "dbg_Term", data_Term_Dates, "Term_Id", Selection_Criteria.Sel_Terms,
+                             "Please select a term"))
+            return;
         Screens::unload(*this);
     } catch (const std::exception &error) {
         Report_Error(0, kUnexpected, MsgInformation, kModule, QStringLiteral("cmd_Go"), bx::pendingError(error));

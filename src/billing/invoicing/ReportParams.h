@@ -2,6 +2,11 @@
 #include "forms/DataControl.h"
 #include "forms/Screen.h"
 
+namespace bx {
+template <class T>
+class SlotList;
+}
+
 // frm_Report_Params "Select Report Criteria": the one place where the user
 // sets the shared selection (the term, course, pupil, activity and activity
 // date lists of Selection_Criteria). Every opening starts from empty lists;
@@ -31,6 +36,11 @@ protected:
 
 private:
     void cmd_Go_Click();
+    // "&Finished" for a kind of one id list: nothing to do at its all-option;
+    // else the ids of the grid's selected rows, in selection order, replace
+    // the list, or with none selected the message missing. False when stopped.
+    bool Read_Chosen_Ids(const char *specificOption, const char *grid, bx::forms::DataControl &data, const char *idField,
+                         bx::SlotList<qint32> &list, const char *missing);
     void mnu_Exit_Click();
     // The row change of the term, course and pupil grids: a first row chosen
     // when none is selected is selected.

@@ -16,6 +16,7 @@ namespace bx::invoicing {
 
 namespace {
 
+const QString kModule = QStringLiteral("fRunSQL");
 constexpr int kFailOnErrorConsistent = engine::option::FailOnError | engine::option::Consistent;
 
 // A failed table is emptied outside the transaction that was rolled back
@@ -81,11 +82,11 @@ int Rebuild_Work_Table(const QString &table, const Bound_Statement &fill, const 
         transaction.reset();
         if (afterFill)
             afterFill(sql);
-        return 1;
+        return kBuilt;
     } catch (const std::exception &error) {
-        Report_Error(0, message, bx::forms::MsgStop, QStringLiteral("fRunSQL"), where + sql, bx::pendingError(error));
+        Report_Error(0, message, bx::forms::MsgStop, kModule, where + sql, bx::pendingError(error));
         emptyQuietly(table, transaction);
-        return 2;
+        return kFailed;
     }
 }
 
@@ -100,7 +101,7 @@ bool Fill_Changed_Pupils()
         }
     } catch (const std::exception &error) {
         Report_Error(0, QStringLiteral("Unexpected error selecting a pupil"), bx::forms::MsgStop,
-                     QStringLiteral("fRunSQL"), QStringLiteral("DB_Setup_Changed_Pupils"), bx::pendingError(error));
+                     kModule, QStringLiteral("DB_Setup_Changed_Pupils"), bx::pendingError(error));
     }
     emptyQuietly(QStringLiteral("Tmp_Pupils"), transaction);
     return false;

@@ -11,6 +11,10 @@
 // are always bound, never written into the statement's text.
 namespace bx::invoicing {
 
+// The results of building a work table.
+inline constexpr int kBuilt = 1;
+inline constexpr int kFailed = 2;
+
 // A statement of the dialect whose parameters are named p0, p1, ... (declared
 // in its PARAMETERS clause); it runs once for each list of values, in order.
 struct Bound_Statement
@@ -28,9 +32,9 @@ QString placeholders(int first, int count);
 Bound_Statement perId(const QString &sqlUsingP0, const QList<qint32> &ids);
 
 // Empties the table and runs fill, in one transaction; then afterFill (which
-// reads what was built). Gives 1 when built. A failure is reported with code
-// 0, message, style 16, module code "fRunSQL" and where followed by the
-// statement being run; the table is then left empty and the result is 2.
+// reads what was built). Gives kBuilt when built. A failure is reported with
+// code 0, message, style 16, module code "fRunSQL" and where followed by the
+// statement being run; the table is then left empty and the result is kFailed.
 // afterFill puts the statement it runs into sql, for the report.
 int Rebuild_Work_Table(const QString &table, const Bound_Statement &fill, const QString &message,
                        const QString &where, const std::function<void(QString &sql)> &afterFill = {});
