@@ -144,6 +144,20 @@ std::optional<QDate> typedDate(const QString &text)
     return std::nullopt;
 }
 
+const QString kInvalidStart = QStringLiteral("Invalid start date");
+const QString kInvalidEnd = QStringLiteral("Invalid end date");
+
+// The date in a date box; nothing after the refusal, with the focus back in the box.
+std::optional<QDate> acceptedDate(TextBox &box, const QString &refusal)
+{
+    const std::optional<QDate> date = typedDate(box.text());
+    if (!date) {
+        showBox(refusal, MsgOk);
+        box.setFocus();
+    }
+    return date;
+}
+
 QVariant storedDate(const QDate &date) { return QDateTime(date, QTime(0, 0), Qt::UTC); }
 
 QDate dateOf(const QVariant &stored) { return stored.toDateTime().date(); }
@@ -477,20 +491,15 @@ void frm_Dates::txt_Start_Date_LostFocus()
     TextBox &endBox = box("txt_End_Date");
     if (bx::trimBlanks(startBox.text()).isEmpty())
         return;
-    const std::optional<QDate> start = typedDate(startBox.text());
-    if (!start) {
-        showBox(QStringLiteral("Invalid start date"), MsgOk);
-        startBox.setFocus();
+    const std::optional<QDate> start = acceptedDate(startBox, kInvalidStart);
+    if (!start)
         return;
-    }
     QDate end;
     if (bx::trimBlanks(endBox.text()).isEmpty()) {
         end = start->addDays(kDefaultTermDays);   // the usual fourteen weeks
-    } else if (const std::optional<QDate> typed = typedDate(endBox.text())) {
+    } else if (const std::optional<QDate> typed = acceptedDate(endBox, kInvalidEnd)) {
         end = *typed;
     } else {
-        showBox(QStringLiteral("Invalid end date"), MsgOk);
-        endBox.setFocus();
         return;
     }
     Fill_Grid(*start, end);
@@ -503,20 +512,12 @@ void frm_Dates::txt_End_Date_LostFocus()
     TextBox &endBox = box("txt_End_Date");
     if (bx::trimBlanks(endBox.text()).isEmpty())
         return;
-    const std::optional<QDate> end = typedDate(endBox.text());
-    if (!end) {
-        showBox(QStringLiteral("Invalid end date"), MsgOk);
-        endBox.setFocus();
+    const std::optional<QDate> end = acceptedDate(endBox, kInvalidEnd);
+    if (!end || bx::trimBlanks(startBox.text()).isEmpty())
         return;
-    }
-    if (bx::trimBlanks(startBox.text()).isEmpty())
+    const std::optional<QDate> start = acceptedDate(startBox, kInvalidStart);
+    if (!start)
         return;
-    const std::optional<QDate> start = typedDate(startBox.text());
-    if (!start) {
-        showBox(QStringLiteral("Invalid start date"), MsgOk);
-        startBox.setFocus();
-        return;
-    }
     Fill_Grid(*start, *end);
     showDates(*start, *end);
 }
