@@ -29,7 +29,7 @@ protected:
     static void run(std::initializer_list<const char *> statements)
     {
         for (const char *statement : statements)
-            Main_Database->execute(QString::fromLatin1(statement), bx::engine::option::FailOnError);
+            execute(QString::fromLatin1(statement));
     }
 
     // The shown texts of one column of a grid, row by row.
