@@ -213,6 +213,15 @@ TextBox &frm_Dates::box(const char *name) const { return *textBox(QString::fromL
 
 TextBox &frm_Dates::total(int weekday) const { return *textBox(QStringLiteral("txt_Total"), weekday); }
 
+int frm_Dates::shownLessons(int weekday) const
+{
+    bool isNumber = false;
+    const int lessons = bx::trimBlanks(total(weekday).text()).toInt(&isNumber);
+    if (!isNumber)
+        throw bx::DbException(13, QStringLiteral("Type mismatch"));
+    return lessons;
+}
+
 // ---------------------------------------------------------------- the calendar
 
 void frm_Dates::Clear_Grid()
@@ -270,10 +279,7 @@ void frm_Dates::txg_Element_Click(int index)
         TextBox &weekdayTotal = total(index % kWeekdays);
         if (bx::trimBlanks(weekdayTotal.text()).isEmpty())
             weekdayTotal.setText(QStringLiteral("0"));
-        bool isNumber = false;
-        const int lessons = bx::trimBlanks(weekdayTotal.text()).toInt(&isNumber);
-        if (!isNumber)
-            throw bx::DbException(13, QStringLiteral("Type mismatch"));
+        const int lessons = shownLessons(index % kWeekdays);
         if (element.backColour() == kHolidayColour) {
             if (DB_Delete_Holiday(storedDate(day).toDateTime())) {
                 element.setBackColour(kLessonColour);
@@ -305,11 +311,7 @@ bool frm_Dates::Check_Totals(qint32 termId)
 
         bool agree = true;
         for (int day = 0; day < kWeekdays; ++day) {
-            bool isNumber = false;
-            const int shown = bx::trimBlanks(total(day).text()).toInt(&isNumber);
-            if (!isNumber)
-                throw bx::DbException(13, QStringLiteral("Type mismatch"));
-            if (shown != stored[day]) {
+            if (shownLessons(day) != stored[day]) {
                 total(day).setBackColour(kTotalOutOfDateColour);
                 agree = false;
             }
@@ -599,12 +601,8 @@ void frm_Dates::Save_Term()
     try {
         transaction.emplace(*Main_Workspace);
         std::array<int, kWeekdays> totals{};
-        for (int day = 0; day < kWeekdays; ++day) {
-            bool isNumber = false;
-            totals[day] = bx::trimBlanks(total(day).text()).toInt(&isNumber);
-            if (!isNumber)
-                throw bx::DbException(13, QStringLiteral("Type mismatch"));
-        }
+        for (int day = 0; day < kWeekdays; ++day)
+            totals[day] = shownLessons(day);
         const QString name = box("txt_Term_Name").text();
         if (!Get_Holiday_Strings(*start, *end)) {
             transaction->rollback();
