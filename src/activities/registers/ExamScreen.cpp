@@ -311,10 +311,9 @@ int frm_Exam::chosenType() const { return hiddenNumber(*textBox(QStringLiteral("
 void frm_Exam::Clear_screen()
 {
     {
+        // Blanking the lists shows no entry in them; that is no choice of the user's.
         const QScopedValueRollback<bool> showing(m_showing, true);
         RecordScreen::Clear_screen();
-        comboBox(QStringLiteral("lst_Exam_Types"))->setListIndex(-1);
-        comboBox(QStringLiteral("cmb_Teachers"))->setListIndex(-1);
     }
     m_typeChosen = false;
     m_teacherChosen = false;
