@@ -203,15 +203,6 @@ frm_Courses::frm_Courses() : RecordScreen(kScreen, kControls, kMenus, kValues, k
         if (!m_showing)
             m_teacherChosen = true;
     });
-
-    // "&Cancel" refills only the bound boxes: the start time, the day and the
-    // teacher are shown again as the stored course has them too.
-    onClick("cmd_Cancel", [this] {
-        takeFocus(QStringLiteral("cmd_Cancel"));
-        cmd_Cancel_Click();
-        if (data().editMode() == bx::engine::EditNone)
-            showStored();
-    });
 }
 
 // ---------------------------------------------------------------- loading and showing
@@ -253,10 +244,9 @@ void frm_Courses::showStored()
             ->setText(time.isNull() ? QString() : clockText(bx::toSerialDate(time.toDateTime())));
 
         ListBox &days = *listBox(QStringLiteral("lst_Day"));
-        bool isNumber = false;
-        const int day = bx::trimBlanks(textBox(QStringLiteral("txt_Day"))->text()).toInt(&isNumber);
+        const qint32 day = hiddenNumber(*textBox(QStringLiteral("txt_Day"))).value_or(-1);
         // A course without a day (or with one the list lacks) shows none.
-        days.setListIndex(isNumber && day >= 0 && day < days.count() ? day : -1);
+        days.setListIndex(day >= 0 && day < days.count() ? day : -1);
         Find_Teachers_Name();
     } catch (const std::exception &e) {
         // Showing the course is the reposition's work, wherever it is asked for.
@@ -271,10 +261,7 @@ void frm_Courses::showStored()
 void frm_Courses::Find_Teachers_Name()
 {
     try {
-        ComboBox &teachers = *comboBox(QStringLiteral("cmb_Teachers"));
-        bool isNumber = false;
-        const qint32 id = bx::trimBlanks(textBox(QStringLiteral("txt_Teacher_id"))->text()).toInt(&isNumber);
-        teachers.setListIndex(isNumber ? Glob_Search_Combo(teachers, id) : -1);
+        chooseTeacher(*comboBox(QStringLiteral("cmb_Teachers")), *textBox(QStringLiteral("txt_Teacher_id")));
     } catch (const std::exception &e) {
         Report_Error(0, text::kUnexpected, MsgInformation, QStringLiteral("fCourses"),
                      QStringLiteral("Find_Teachers_Name"), pendingError(e));

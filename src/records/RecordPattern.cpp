@@ -58,4 +58,17 @@ void fillTeacherBox(bx::forms::ComboBox &teachers)
     rows->close();
 }
 
+void chooseTeacher(bx::forms::ComboBox &teachers, const bx::forms::TextBox &teacherId)
+{
+    const std::optional<qint32> id = hiddenNumber(teacherId);
+    teachers.setListIndex(id ? Glob_Search_Combo(teachers, *id) : -1);
+}
+
+std::optional<qint32> hiddenNumber(const bx::forms::TextBox &box)
+{
+    bool isNumber = false;
+    const qint32 number = bx::trimBlanks(box.text()).toInt(&isNumber);
+    return isNumber ? std::optional<qint32>(number) : std::nullopt;
+}
+
 } // namespace bx::records

@@ -15,6 +15,7 @@ namespace bx::forms {
 class ComboBox;
 class Control;
 class Screen;
+class TextBox;
 }
 
 // What the record screens (families, teachers, courses, pupils) share besides
@@ -82,5 +83,11 @@ std::optional<qint16> typedWhole16(const QString &text);
 // teacher with a teaching name, in teaching-name order. Throws the engine's
 // error; the screen reports it as its own.
 void fillTeacherBox(bx::forms::ComboBox &teachers);
+// Chooses in a teacher box the teacher whose id the hidden box holds; no
+// entry when that box is blank or holds no number, or the box lacks the teacher.
+void chooseTeacher(bx::forms::ComboBox &teachers, const bx::forms::TextBox &teacherId);
+
+// The number that a hidden box of a list's choice carries, or nothing when it is blank or no number.
+std::optional<qint32> hiddenNumber(const bx::forms::TextBox &box);
 
 } // namespace bx::records

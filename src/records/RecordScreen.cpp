@@ -75,7 +75,13 @@ RecordScreen::RecordScreen(const ScreenSpec &screen, std::span<const ControlSpec
     onClick("cmb_Names", [this] { m_navigator.listClicked(); });
     onClick("cmd_Add", [this] { takeFocus("cmd_Add"); cmd_Add_Click(); });
     onClick("cmd_Update", [this] { takeFocus("cmd_Update"); cmd_Update(); });
-    onClick("cmd_Cancel", [this] { takeFocus("cmd_Cancel"); cmd_Cancel_Click(); });
+    onClick("cmd_Cancel", [this] {
+        takeFocus("cmd_Cancel");
+        cmd_Cancel_Click();
+        // The refill reached only the bound boxes: a screen's own fields show the row again too.
+        if (m_data.editMode() == engine::EditNone)
+            showRecordExtras();
+    });
     onClick("cmd_Delete", [this] { takeFocus("cmd_Delete"); cmd_Delete(); });
     onClick("mnu_Exit", [this] { mnu_Exit_Click(); });
     onClick("mnu_Help", [this] { Show_Help(*this, 1, m_values.helpContext); });

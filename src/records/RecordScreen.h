@@ -105,7 +105,8 @@ protected:
     // Right after Glob_Setup_Form, before the binding (a screen's own set-up).
     virtual void loadOwnControls() {}
     // Called by the reposition event when a row is shown while browsing, after
-    // the names list, and when a deletion leaves no row to show.
+    // the names list, by "&Cancel" once nothing is pending, and when a deletion
+    // leaves no row to show.
     virtual void showRecordExtras() {}
     // Called by "&Update" after the boxes are written into the pending row
     // and before it is stored: the columns that no box is bound to.

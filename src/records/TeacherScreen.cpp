@@ -5,9 +5,6 @@
 #include "records/RecordPattern.h"
 #include "shell/Globals.h"
 
-#include <QLocale>
-#include <cmath>
-
 using namespace bx::forms;
 using namespace bx::records;
 
@@ -137,19 +134,6 @@ const RecordScreenValues kValues{
 const QString kQuotesRefused = QStringLiteral("The teaching name cannot include quotes");
 const QString kExamNumberRefused = QStringLiteral("The latest exam reference number must be a number");
 
-// The text as a 16-bit whole number (rounded half to even, as the program converts), or nothing.
-bool fitsSixteenBits(const QString &text)
-{
-    bool ok = false;
-    double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        value = QLocale::system().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        return false;
-    const double rounded = std::nearbyint(value);
-    return rounded >= -32768 && rounded <= 32767;
-}
-
 } // namespace
 
 frm_Teachers::frm_Teachers() : RecordScreen(kScreen, kControls, kMenus, kValues, kFields) {}
@@ -196,7 +180,7 @@ void frm_Teachers::Validate_Data(qint16 &ok)
         const bool examNumberGiven = !bx::trimBlanks(examNumber.text()).isEmpty();
         if (examNumberGiven && !isNumericText(examNumber.text()))
             return refuse(examNumber, kExamNumberRefused);
-        if (examNumberGiven && !fitsSixteenBits(examNumber.text()))
+        if (examNumberGiven && !typedWhole16(examNumber.text()))
             return refuse(examNumber, kExamNumberRefused);
         ok = bx::kTrue16;
     } catch (const std::exception &e) {

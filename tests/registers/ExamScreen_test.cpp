@@ -43,7 +43,7 @@ protected:
     static void run(const char *const (&statements)[N])
     {
         for (const char *statement : statements)
-            Main_Database->execute(QString::fromLatin1(statement), bx::engine::option::FailOnError);
+            execute(QString::fromLatin1(statement));
     }
 
     frm_Exam &open() { return openFromMainMenu<frm_Exam>(); }
@@ -96,19 +96,7 @@ protected:
         pick(exams, "lst_Exam_Types", QString::fromLatin1(typeName));
     }
 
-    // The boxes shown since the last call.
-    QStringList newBoxes()
-    {
-        const QStringList all = boxTexts();
-        const QStringList since = all.mid(m_boxesSeen);
-        m_boxesSeen = int(all.size());
-        return since;
-    }
-
     bool withActivities = true;
-
-private:
-    int m_boxesSeen = 0;
 };
 
 class EmptyCatalogueTest : public ExamScreenTest

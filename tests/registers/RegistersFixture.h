@@ -29,7 +29,7 @@ protected:
     static void run(std::initializer_list<const char *> statements)
     {
         for (const char *statement : statements)
-            Main_Database->execute(QString::fromLatin1(statement), bx::engine::option::FailOnError);
+            execute(QString::fromLatin1(statement));
     }
 
     // The shown texts of one column of a grid, row by row.
@@ -63,18 +63,6 @@ protected:
 
     static QString numRecords(Screen &screen) { return screen.textBox("txt_Num_Records")->text(); }
     static QList<qint32> changedPupils() { return Changed_Pupils.chosen(); }
-
-    // The boxes shown since the last call.
-    QStringList newBoxes()
-    {
-        const QStringList all = boxTexts();
-        const QStringList since = all.mid(m_boxesSeen);
-        m_boxesSeen = int(all.size());
-        return since;
-    }
-
-private:
-    int m_boxesSeen = 0;
 };
 
 } // namespace registerstest

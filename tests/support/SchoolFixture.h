@@ -99,6 +99,14 @@ protected:
     void answer(std::initializer_list<int> replies);
     // The boxes shown so far, and forgetting them.
     QStringList boxTexts() { return driver.messages().texts(); }
+    // The boxes shown since the last call.
+    QStringList newBoxes()
+    {
+        const QStringList all = boxTexts();
+        const QStringList since = all.mid(m_boxesSeen);
+        m_boxesSeen = int(all.size());
+        return since;
+    }
 
     // Replaces a box's text as the user does: all of it selected and typed over.
     void retype(forms::Screen &screen, const QString &box, const QString &typed, int index = -1)
@@ -119,6 +127,9 @@ protected:
     }
 
     forms::TestDriver driver;
+
+private:
+    int m_boxesSeen = 0;
 };
 
 // A school test of operations without screens: the copy opened straight on

@@ -196,14 +196,6 @@ constexpr int kOuting = 3;
 const QString kNoTitle = QStringLiteral("There must be a Title");
 const QString kTitleQuotes = QStringLiteral("The title cannot include quotes");
 
-// A hidden box's number, or nothing when it is blank or no number.
-std::optional<int> hiddenNumber(const TextBox &box)
-{
-    bool isNumber = false;
-    const int number = bx::trimBlanks(box.text()).toInt(&isNumber);
-    return isNumber ? std::optional<int>(number) : std::nullopt;
-}
-
 } // namespace
 
 frm_Exam::frm_Exam() : RecordScreen(kScreen, kControls, kMenus, kValues, kFields, kHiddenFields)
@@ -224,14 +216,6 @@ frm_Exam::frm_Exam() : RecordScreen(kScreen, kControls, kMenus, kValues, kFields
     };
     onClick("cmb_Style", styleChanged);
     onChange("cmb_Style", styleChanged);
-
-    // "&Cancel" refills the bound boxes; the lists show the stored activity again too.
-    onClick("cmd_Cancel", [this] {
-        takeFocus(QStringLiteral("cmd_Cancel"));
-        cmd_Cancel_Click();
-        if (data().editMode() == bx::engine::EditNone)
-            showStored();
-    });
 }
 
 // ---------------------------------------------------------------- loading and showing
@@ -315,9 +299,7 @@ void frm_Exam::showStored()
 void frm_Exam::Find_Teachers_Name()
 {
     try {
-        ComboBox &teachers = *comboBox(QStringLiteral("cmb_Teachers"));
-        const std::optional<int> id = hiddenNumber(*textBox(QStringLiteral("txt_Teacher_id")));
-        teachers.setListIndex(id ? Glob_Search_Combo(teachers, *id) : -1);
+        chooseTeacher(*comboBox(QStringLiteral("cmb_Teachers")), *textBox(QStringLiteral("txt_Teacher_id")));
     } catch (const std::exception &e) {
         Report_Error(0, text::kUnexpected, MsgInformation, QStringLiteral("fExamss"),
                      QStringLiteral("Find_Teachers_Name"), pendingError(e));
@@ -329,10 +311,9 @@ int frm_Exam::chosenType() const { return hiddenNumber(*textBox(QStringLiteral("
 void frm_Exam::Clear_screen()
 {
     {
+        // Blanking the lists shows no entry in them; that is no choice of the user's.
         const QScopedValueRollback<bool> showing(m_showing, true);
         RecordScreen::Clear_screen();
-        comboBox(QStringLiteral("lst_Exam_Types"))->setListIndex(-1);
-        comboBox(QStringLiteral("cmb_Teachers"))->setListIndex(-1);
     }
     m_typeChosen = false;
     m_teacherChosen = false;

@@ -144,6 +144,20 @@ std::optional<QDate> typedDate(const QString &text)
     return std::nullopt;
 }
 
+const QString kInvalidStart = QStringLiteral("Invalid start date");
+const QString kInvalidEnd = QStringLiteral("Invalid end date");
+
+// The date in a date box; nothing after the refusal, with the focus back in the box.
+std::optional<QDate> acceptedDate(TextBox &box, const QString &refusal)
+{
+    const std::optional<QDate> date = typedDate(box.text());
+    if (!date) {
+        showBox(refusal, MsgOk);
+        box.setFocus();
+    }
+    return date;
+}
+
 QVariant storedDate(const QDate &date) { return QDateTime(date, QTime(0, 0), Qt::UTC); }
 
 QDate dateOf(const QVariant &stored) { return stored.toDateTime().date(); }
@@ -198,6 +212,15 @@ frm_Dates::frm_Dates() : Screen(kScreen, calendarControls(), kMenus), m_data(QSt
 TextBox &frm_Dates::box(const char *name) const { return *textBox(QString::fromLatin1(name)); }
 
 TextBox &frm_Dates::total(int weekday) const { return *textBox(QStringLiteral("txt_Total"), weekday); }
+
+int frm_Dates::shownLessons(int weekday) const
+{
+    bool isNumber = false;
+    const int lessons = bx::trimBlanks(total(weekday).text()).toInt(&isNumber);
+    if (!isNumber)
+        throw bx::DbException(13, QStringLiteral("Type mismatch"));
+    return lessons;
+}
 
 // ---------------------------------------------------------------- the calendar
 
@@ -256,10 +279,7 @@ void frm_Dates::txg_Element_Click(int index)
         TextBox &weekdayTotal = total(index % kWeekdays);
         if (bx::trimBlanks(weekdayTotal.text()).isEmpty())
             weekdayTotal.setText(QStringLiteral("0"));
-        bool isNumber = false;
-        const int lessons = bx::trimBlanks(weekdayTotal.text()).toInt(&isNumber);
-        if (!isNumber)
-            throw bx::DbException(13, QStringLiteral("Type mismatch"));
+        const int lessons = shownLessons(index % kWeekdays);
         if (element.backColour() == kHolidayColour) {
             if (DB_Delete_Holiday(storedDate(day).toDateTime())) {
                 element.setBackColour(kLessonColour);
@@ -291,11 +311,7 @@ bool frm_Dates::Check_Totals(qint32 termId)
 
         bool agree = true;
         for (int day = 0; day < kWeekdays; ++day) {
-            bool isNumber = false;
-            const int shown = bx::trimBlanks(total(day).text()).toInt(&isNumber);
-            if (!isNumber)
-                throw bx::DbException(13, QStringLiteral("Type mismatch"));
-            if (shown != stored[day]) {
+            if (shownLessons(day) != stored[day]) {
                 total(day).setBackColour(kTotalOutOfDateColour);
                 agree = false;
             }
@@ -477,20 +493,15 @@ void frm_Dates::txt_Start_Date_LostFocus()
     TextBox &endBox = box("txt_End_Date");
     if (bx::trimBlanks(startBox.text()).isEmpty())
         return;
-    const std::optional<QDate> start = typedDate(startBox.text());
-    if (!start) {
-        showBox(QStringLiteral("Invalid start date"), MsgOk);
-        startBox.setFocus();
+    const std::optional<QDate> start = acceptedDate(startBox, kInvalidStart);
+    if (!start)
         return;
-    }
     QDate end;
     if (bx::trimBlanks(endBox.text()).isEmpty()) {
         end = start->addDays(kDefaultTermDays);   // the usual fourteen weeks
-    } else if (const std::optional<QDate> typed = typedDate(endBox.text())) {
+    } else if (const std::optional<QDate> typed = acceptedDate(endBox, kInvalidEnd)) {
         end = *typed;
     } else {
-        showBox(QStringLiteral("Invalid end date"), MsgOk);
-        endBox.setFocus();
         return;
     }
     Fill_Grid(*start, end);
@@ -503,20 +514,12 @@ void frm_Dates::txt_End_Date_LostFocus()
     TextBox &endBox = box("txt_End_Date");
     if (bx::trimBlanks(endBox.text()).isEmpty())
         return;
-    const std::optional<QDate> end = typedDate(endBox.text());
-    if (!end) {
-        showBox(QStringLiteral("Invalid end date"), MsgOk);
-        endBox.setFocus();
+    const std::optional<QDate> end = acceptedDate(endBox, kInvalidEnd);
+    if (!end || bx::trimBlanks(startBox.text()).isEmpty())
         return;
-    }
-    if (bx::trimBlanks(startBox.text()).isEmpty())
+    const std::optional<QDate> start = acceptedDate(startBox, kInvalidStart);
+    if (!start)
         return;
-    const std::optional<QDate> start = typedDate(startBox.text());
-    if (!start) {
-        showBox(QStringLiteral("Invalid start date"), MsgOk);
-        startBox.setFocus();
-        return;
-    }
     Fill_Grid(*start, *end);
     showDates(*start, *end);
 }
@@ -598,12 +601,8 @@ void frm_Dates::Save_Term()
     try {
         transaction.emplace(*Main_Workspace);
         std::array<int, kWeekdays> totals{};
-        for (int day = 0; day < kWeekdays; ++day) {
-            bool isNumber = false;
-            totals[day] = bx::trimBlanks(total(day).text()).toInt(&isNumber);
-            if (!isNumber)
-                throw bx::DbException(13, QStringLiteral("Type mismatch"));
-        }
+        for (int day = 0; day < kWeekdays; ++day)
+            totals[day] = shownLessons(day);
         const QString name = box("txt_Term_Name").text();
         if (!Get_Holiday_Strings(*start, *end)) {
             transaction->rollback();

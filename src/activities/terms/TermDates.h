@@ -69,6 +69,8 @@ private:
 
     bx::forms::TextBox &box(const char *name) const;
     bx::forms::TextBox &total(int weekday) const;
+    // A weekday's total as the calendar shows it; one that is no number is a type mismatch.
+    int shownLessons(int weekday) const;
     void showDates(const QDate &start, const QDate &end);
 
     bx::forms::DataControl m_data;
