@@ -2,6 +2,7 @@
 
 #include "engine/Database.h"
 #include "engine/QueryDef.h"
+#include "engine/Workspace.h"
 #include "engine/sql/DateText.h"
 #include "forms/MessageBox.h"
 #include "shell/Globals.h"
@@ -34,6 +35,16 @@ std::optional<QDateTime> parseDate(const QString &text)
     if (!date.isValid())
         return std::nullopt;
     return date;
+}
+
+void rollBackQuietly()
+{
+    try {
+        if (Main_Workspace->transactionLevel() > 0)
+            Main_Workspace->rollbackTransaction();
+    } catch (const std::exception &) {
+        // a failed roll-back leaves nothing more to do
+    }
 }
 
 bx::engine::QueryDef mainQuery(const QString &name)

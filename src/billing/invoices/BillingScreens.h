@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/Options.h"
+#include "records/RecordPattern.h"
 #include "shell/ErrorReport.h"
 #include "shell/ScreenHelpers.h"
 
@@ -32,9 +34,20 @@ inline constexpr quint32 kPureGreen = 0x0000FF00;   // nothing owed, palette dis
 // The colour of an amount still owed (above 0) or not, on this display.
 quint32 owingColour(bool owes);
 
-inline constexpr const char *kCrLf = "\r\n";
-inline constexpr const char *kUnexpected = "Unexpected error ";
+// The line break of the boxes and the text of every unexpected failure (the record screens').
+using bx::records::kCrLf;
+using bx::records::text::kUnexpected;
 
+// The options of every insert, update and delete of these screens (160).
+inline constexpr int kActionOptions = engine::option::FailOnError | engine::option::Consistent;
+
+// The question of leaving with a change not yet stored ("You have made
+// changes that have not been stored ..."); true on Yes (the record screens').
+using bx::records::askSaveChanges;
+
+// Rolls back Main_Workspace's open transaction after a failure that is being
+// reported; with none open, or when the roll-back fails too, nothing more is done.
+void rollBackQuietly();
 
 // A date as the billing screens show it: "dd mmm yyyy" (English month names,
 // as the engine reads dates back).

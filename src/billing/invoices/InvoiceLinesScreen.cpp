@@ -24,7 +24,6 @@ namespace engine = bx::engine;
 namespace {
 
 constexpr qint32 kHelpContext = 1340;
-constexpr int kActionOptions = bx::engine::option::FailOnError | bx::engine::option::Consistent;   // 160
 const QString kModule = QStringLiteral("fInvLine");
 const QString kListsModule = QStringLiteral("fInvLines");
 const QString kDisplayModule = QStringLiteral("fInvoices");
@@ -139,16 +138,6 @@ bool isDuplicate(const Pending_Error &pending)
         return true;
     const QList<bx::DbError> errors = Main_Workspace->errors();
     return !errors.isEmpty() && errors.last().number == bx::engine::err::DuplicateKey;
-}
-
-void rollBackQuietly()
-{
-    try {
-        if (Main_Workspace->transactionLevel() > 0)
-            Main_Workspace->rollbackTransaction();
-    } catch (const std::exception &) {
-        // a failed roll-back leaves nothing more to do
-    }
 }
 
 } // namespace
@@ -304,10 +293,7 @@ void frm_Invoice_Lines::mnu_Exit_Click()
             Screens::unload(*this);
             return;
         }
-        showBox(twoLines("You have made changes that have not been stored in the database.",
-                         "Do you wish to save the changes?"),
-                MsgQuestionYesNo);
-        if (Msg_Reply == ReplyYes) {
+        if (askSaveChanges()) {
             if (invoicePending)
                 cmd_Update_Click();
             else

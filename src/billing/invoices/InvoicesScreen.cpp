@@ -261,7 +261,6 @@ void frm_Invoices::cmd_Delete_Click()
     const QString where = QStringLiteral("cmd_Delete");
     TextBox &status = *textBox("txt_Status");
     ListBox &invoices = *listBox("lst_Invoices");
-    bool inTransaction = false;
     try {
         status.setText(QString());
         if (invoices.listIndex() < 0) {
@@ -292,7 +291,6 @@ void frm_Invoices::cmd_Delete_Click()
             return;
         }
         Main_Workspace->beginTransaction();
-        inTransaction = true;
         engine::QueryDef lines = mainQuery(QStringLiteral("Qry_Delete_All_Invoice_Lines"));
         lines.setParameter(QStringLiteral("par_Invoice_id"), invoiceId);
         lines.execute(engine::option::FailOnError);
@@ -305,19 +303,12 @@ void frm_Invoices::cmd_Delete_Click()
         status.setText(invoice.recordsAffected() == 0 ? QStringLiteral("COULD NOT DELETE")
                                                       : QStringLiteral("Deletion successful"));
         Main_Workspace->commitTransaction();
-        inTransaction = false;
         m_navigator->Get_Invoices();
         invoices.setListIndex(0);
         m_navigator->Calculate_Overall_Posn();
     } catch (const std::exception &e) {
         const Pending_Error pending = pendingError(e);
-        if (inTransaction) {
-            try {
-                Main_Workspace->rollbackTransaction();
-            } catch (const std::exception &) {
-                // nothing left to roll back
-            }
-        }
+        rollBackQuietly();
         if (pending.number == bx::engine::err::RelatedRecordsExist) {
             showBox(QStringLiteral("The data cannot be deleted because ")
                         + QStringLiteral("the invoice number is used by another table."),

@@ -476,10 +476,7 @@ void frm_Standard_Text::mnu_Exit_Click()
             Screens::unload(*this);
             return;
         }
-        showBox(QStringLiteral("You have made changes that have not been stored in the database.")
-                    + QString::fromLatin1(kCrLf) + QStringLiteral("Do you wish to save the changes?"),
-                MsgQuestionYesNo);
-        if (Msg_Reply == ReplyYes) {
+        if (askSaveChanges()) {
             cmd_Update_Click();
             return;
         }

@@ -24,7 +24,6 @@ using bx::trimBlanks;
 namespace {
 
 constexpr qint32 kHelpContext = 1320;
-constexpr int kActionOptions = engine::option::FailOnError | engine::option::Consistent;   // 160
 const QString kModule = QStringLiteral("fReceipt");
 
 constexpr ScreenSpec kScreen{.name = "frm_Receipts", .caption = "Money Received", .left = 600, .top = 600,
@@ -111,6 +110,7 @@ frm_Receipts::frm_Receipts() : Screen(kScreen, withNavigatorControls(kOwnControl
     hooks.clearScreen = [this] { Clear_screen(); };
     hooks.changesInProgress = [this] { return Check_Changes_In_Progress(); };
     hooks.showSelectedReceipt = [this] { Show_Selected_Receipt(); };
+    hooks.keepForUnstoredChange = [this] { return keepForUnstoredChange(); };
     m_navigator = std::make_unique<FamilyNavigator>(*this, FamilyNavigator::Kind::Receipts, std::move(hooks));
 
     for (int member : {0, 1}) {
@@ -195,6 +195,28 @@ bool frm_Receipts::Check_Changes_In_Progress()
         return false;
     }
     showBox(QStringLiteral("There are changes already in progress"), MsgOk);
+    return true;
+}
+
+// Leaving the screen: the receipt field being edited registers its change as
+// it loses the focus; then whether a change waits to be stored (a prepared
+// automatic receipt is none).
+bool frm_Receipts::unstoredChange()
+{
+    button("cmd_Update")->setFocus();
+    QCoreApplication::processEvents();
+    const quint32 marker = textBox("txt_Receipt_id")->backColour();
+    return marker != kWhite && marker != kYellow;
+}
+
+// Before a hand-over: an unstored change is stored when the user says Yes;
+// either way the screen stays.
+bool frm_Receipts::keepForUnstoredChange()
+{
+    if (!unstoredChange())
+        return false;
+    if (askSaveChanges())
+        cmd_Update_Click();
     return true;
 }
 
@@ -715,18 +737,8 @@ void frm_Receipts::Insert_Bad_Debt(bool &ok)
 void frm_Receipts::mnu_Exit_Click()
 {
     try {
-        button("cmd_Update")->setFocus();
-        QCoreApplication::processEvents();
-        const quint32 marker = textBox("txt_Receipt_id")->backColour();
-        if (marker == kWhite || marker == kYellow) {
-            Screens::unload(*this);
-            return;
-        }
-        showBox(QStringLiteral("You have made changes that have not been stored in the database.")
-                    + QString::fromLatin1(kCrLf) + QStringLiteral("Do you wish to save the changes?"),
-                MsgQuestionYesNo);
-        if (Msg_Reply == ReplyYes)
-            cmd_Update_Click();
+        if (unstoredChange() && askSaveChanges())
+            cmd_Update_Click();   // the screen stays open
         else
             Screens::unload(*this);
     } catch (const std::exception &e) {

@@ -31,6 +31,8 @@ protected:
 
 private:
     bool Check_Changes_In_Progress();
+    bool unstoredChange();
+    bool keepForUnstoredChange();
     void Show_Selected_Receipt();
     void Select_Receipt();
     void Get_Receipts();
