@@ -102,6 +102,9 @@ constexpr MenuSpec kMenus[] = {
 
 const char *const kMethods[] = {"Cash", "Cheque", "Credit Card", "Debit Card"};
 
+// The receipt's text fields; its method is the combo box cmb_Method.
+const char *const kTextFields[] = {"txt_Amount", "txt_Date", "txt_Pay_Notes"};
+
 } // namespace
 
 frm_Receipts::frm_Receipts() : Screen(kScreen, withNavigatorControls(kOwnControls), kMenus)
@@ -117,7 +120,7 @@ frm_Receipts::frm_Receipts() : Screen(kScreen, withNavigatorControls(kOwnControl
         for (const char *method : kMethods)
             comboBox("cmb_Method", member)->addItem(QString::fromLatin1(method));
     }
-    for (const char *field : {"txt_Amount", "txt_Date", "txt_Pay_Notes"})
+    for (const char *field : kTextFields)
         onKeyPress(QString::fromLatin1(field), [](int, int &key) { Glob_Enter_To_Tab(key); });
     onLostFocus("txt_Amount", [this](int index) {
         if (index == 0)
@@ -324,14 +327,19 @@ void frm_Receipts::Get_Receipts()
     setHourglass(false);
 }
 
+// The invoice total less the receipts, from the amounts as they are shown.
+Currency frm_Receipts::shownOutstanding() const
+{
+    return parseAmount(textBox("txt_Invoice_Total")->text()).value_or(Currency())
+           - parseAmount(textBox("txt_Receipt_Total")->text()).value_or(Currency());
+}
+
 void frm_Receipts::Calculate_Outstanding()
 {
     TextBox &outstanding = *textBox("txt_Outstanding");
     outstanding.setText(QStringLiteral("0"));
     outstanding.setBackColour(kWhite);
-    // From the amounts as they are shown.
-    const Currency amount = parseAmount(textBox("txt_Invoice_Total")->text()).value_or(Currency())
-                            - parseAmount(textBox("txt_Receipt_Total")->text()).value_or(Currency());
+    const Currency amount = shownOutstanding();
     outstanding.setText(currencyText(amount));
     if (amount > Currency())
         outstanding.setBackColour(owingColour(true));
@@ -383,13 +391,19 @@ void frm_Receipts::Display_Receipt()
         textBox("txt_Pay_Notes", 1)->setText(row->value(QStringLiteral("Receipt_Notes")).toString());
         row->close();
         Clear_highlights();
-        for (const char *field : {"txt_Amount", "txt_Date", "txt_Pay_Notes"})
-            textBox(QString::fromLatin1(field), 0)->setText(textBox(QString::fromLatin1(field), 1)->text());
-        comboBox("cmb_Method", 0)->setText(comboBox("cmb_Method", 1)->text());
+        showStoredValues();
         marker.setText(QString::number(id));
     } catch (const std::exception &e) {
         Report_Error(0, kUnexpected, MsgInformation, kModule, QStringLiteral("Display_Receipt"), pendingError(e));
     }
+}
+
+// Member 0 (shown) of the four receipt fields := member 1 (stored or prepared).
+void frm_Receipts::showStoredValues()
+{
+    for (const char *field : kTextFields)
+        textBox(QString::fromLatin1(field), 0)->setText(textBox(QString::fromLatin1(field), 1)->text());
+    comboBox("cmb_Method", 0)->setText(comboBox("cmb_Method", 1)->text());
 }
 
 void frm_Receipts::Setup_Add()
@@ -403,17 +417,13 @@ void frm_Receipts::Setup_Add()
             if (textBox(QString::fromLatin1(box))->text().trimmed().isEmpty())
                 textBox(QString::fromLatin1(box))->setText(QStringLiteral("0"));
         }
-        const Currency owed = parseAmount(textBox("txt_Invoice_Total")->text()).value_or(Currency())
-                              - parseAmount(textBox("txt_Receipt_Total")->text()).value_or(Currency());
         // Set by code, so kept whole even where it is longer than the amount box lets the user type.
-        textBox("txt_Amount", 1)->setText(currencyText(owed));
+        textBox("txt_Amount", 1)->setText(currencyText(shownOutstanding()));
         textBox("txt_Date", 1)->setText(dateText(bx::localNow()));
         textBox("txt_Pay_Notes", 1)->setText(QString());
         comboBox("cmb_Method", 1)->setText(trimBlanks(Last_Method).isEmpty() ? comboBox("cmb_Method", 1)->list(0)
                                                                              : Last_Method);
-        for (const char *field : {"txt_Amount", "txt_Pay_Notes", "txt_Date"})
-            textBox(QString::fromLatin1(field), 0)->setText(textBox(QString::fromLatin1(field), 1)->text());
-        comboBox("cmb_Method", 0)->setText(comboBox("cmb_Method", 1)->text());
+        showStoredValues();
         textBox("txt_Receipt_id")->setBackColour(kYellow);
         textBox("txt_Amount", 0)->setBackColour(kYellow);
         textBox("txt_Date", 0)->setBackColour(kYellow);
@@ -474,9 +484,10 @@ void frm_Receipts::cmb_Method_Click(int index)
 void frm_Receipts::Clear_highlights()
 {
     try {
-        for (const char *field : {"txt_Amount", "cmb_Method", "txt_Date", "txt_Pay_Notes", "txt_Receipt_id"})
-            control(QString::fromLatin1(field), QString::fromLatin1(field) == QLatin1String("txt_Receipt_id") ? -1 : 0)
-                ->setBackColour(kWhite);
+        for (const char *field : kTextFields)
+            textBox(QString::fromLatin1(field), 0)->setBackColour(kWhite);
+        comboBox("cmb_Method", 0)->setBackColour(kWhite);
+        textBox("txt_Receipt_id")->setBackColour(kWhite);
     } catch (const std::exception &e) {
         Report_Error(0, kUnexpected, MsgInformation, kModule, QStringLiteral("Clear_highlights"), pendingError(e));
     }
@@ -485,11 +496,11 @@ void frm_Receipts::Clear_highlights()
 void frm_Receipts::Clear_screen()
 {
     try {
-        for (const char *field : {"txt_Amount", "txt_Date", "txt_Pay_Notes"})
+        for (const char *field : kTextFields)
             textBox(QString::fromLatin1(field), 0)->setText(QString());
         comboBox("cmb_Method", 0)->setText(QString());
         Clear_highlights();
-        for (const char *field : {"txt_Amount", "txt_Date", "txt_Pay_Notes"})
+        for (const char *field : kTextFields)
             textBox(QString::fromLatin1(field), 1)->setText(QString());
         comboBox("cmb_Method", 1)->setText(QString());
     } catch (const std::exception &e) {
