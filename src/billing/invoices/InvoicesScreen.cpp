@@ -78,10 +78,16 @@ frm_Invoices::frm_Invoices() : Screen(kScreen, withNavigatorControls(kOwnControl
     hooks.clearScreen = [this] { Clear_screen(); };
     m_navigator = std::make_unique<FamilyNavigator>(*this, FamilyNavigator::Kind::Invoices, std::move(hooks));
     onClick("lst_Invoices", [this] { lst_Invoices_Click(); });
-    onClick("cmd_Add_Invoice", [this] { cmd_Setup_Lines_Screen(NewInvoice); m_navigator->Calculate_Overall_Posn(); });
-    onClick("cmd_Add_Line", [this] { cmd_Setup_Lines_Screen(NewLine); m_navigator->Calculate_Overall_Posn(); });
-    onClick("cmd_Change_Invoice", [this] { cmd_Setup_Lines_Screen(ChangeInvoice); m_navigator->Calculate_Overall_Posn(); });
-    onClick("cmd_Change_Line", [this] { cmd_Setup_Lines_Screen(ChangeLine); m_navigator->Calculate_Overall_Posn(); });
+    const std::pair<const char *, Mode> editorButtons[] = {
+        {"cmd_Add_Invoice", NewInvoice}, {"cmd_Add_Line", NewLine},
+        {"cmd_Change_Invoice", ChangeInvoice}, {"cmd_Change_Line", ChangeLine},
+    };
+    for (const auto &[button, mode] : editorButtons) {
+        onClick(QString::fromLatin1(button), [this, mode] {
+            cmd_Setup_Lines_Screen(mode);
+            m_navigator->Calculate_Overall_Posn();
+        });
+    }
     onClick("cmd_Delete_Line", [this] { cmd_Delete_Line_Click(); });
     onClick("cmd_Delete_Invoice", [this] { cmd_Delete_Click(); });
     onClick("mnu_Receipts", [this] { m_navigator->handOver(); });
