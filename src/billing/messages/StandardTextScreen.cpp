@@ -303,9 +303,9 @@ std::optional<QString> decimalNumber(const QString &text)
 {
     const QString trimmed = text.trimmed();
     bool ok = false;
-    QLocale::c().toDouble(trimmed, &ok);
+    const double engineValue = QLocale::c().toDouble(trimmed, &ok);
     if (ok)
-        return bx::Currency::fromDoubleChecked(QLocale::c().toDouble(trimmed)) ? std::optional(text) : std::nullopt;
+        return bx::Currency::fromDoubleChecked(engineValue) ? std::optional(text) : std::nullopt;
     const double value = QLocale().toDouble(trimmed, &ok);
     if (!ok || !bx::Currency::fromDoubleChecked(value))
         return std::nullopt;
