@@ -14,6 +14,7 @@ class QueryDef;
 }
 namespace bx::forms {
 class Control;
+class DataControl;
 }
 
 // What the invoice and receipt screens share besides the family navigator:
@@ -57,6 +58,10 @@ std::optional<QDateTime> parseDate(const QString &text);
 
 // The program's numeric test on typed text (the shell's).
 using bx::isNumericText;
+
+// Closes a screen's data control as the screen is about to unload; a failure
+// is written to the log only ("Form_QueryUnload err = ...") and closing goes on.
+void closeOnUnload(bx::forms::DataControl &data, const QString &moduleCode);
 
 // A stored query of the open database.
 bx::engine::QueryDef mainQuery(const QString &name);

@@ -430,16 +430,6 @@ void FamilyNavigator::handOver()
     }
 }
 
-void FamilyNavigator::closeFamilies()
-{
-    try {
-        m_data->close();
-    } catch (const std::exception &e) {
-        const Pending_Error pending = pendingError(e);
-        Report_Error(200000, QStringLiteral("Unexpected error"), MsgInformation, moduleCode(),
-                     QStringLiteral("Form_QueryUnload err = ") + QString::number(pending.number) + QStringLiteral(" - ")
-                         + pending.description);
-    }
-}
+void FamilyNavigator::closeFamilies() { closeOnUnload(*m_data, moduleCode()); }
 
 } // namespace bx::billing

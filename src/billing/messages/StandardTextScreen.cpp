@@ -488,14 +488,4 @@ void frm_Standard_Text::mnu_Exit_Click()
     }
 }
 
-void frm_Standard_Text::queryUnload(bool &, UnloadMode)
-{
-    try {
-        m_data->close();
-    } catch (const std::exception &e) {
-        const Pending_Error pending = pendingError(e);
-        Report_Error(200000, QStringLiteral("Unexpected error"), MsgInformation, QStringLiteral("fstndtxt"),
-                     QStringLiteral("Form_QueryUnload err = ") + QString::number(pending.number) + QStringLiteral(" - ")
-                         + pending.description);
-    }
-}
+void frm_Standard_Text::queryUnload(bool &, UnloadMode) { closeOnUnload(*m_data, QStringLiteral("fstndtxt")); }
