@@ -17,8 +17,9 @@ class Control;
 class DataControl;
 }
 
-// What the invoice and receipt screens share besides the family navigator:
-// their colours, their boxes, dates and numbers as they are typed and shown.
+// What the invoice, receipt and report-message screens share besides the
+// family navigator: their colours, their boxes and questions, their writing,
+// rolling back and closing, dates and numbers as they are typed and shown.
 namespace bx::billing {
 
 using bx::pendingError;   // the error in flight, as Report_Error takes it
