@@ -57,6 +57,9 @@ protected:
         return SchoolScreenTest::openFromMainMenu<T>();
     }
 
+    // Chooses a family in the navigator's names box, an invoice in its invoice list, by id.
+    void chooseFamily(Screen &screen, qint64 id) { ASSERT_TRUE(driver.chooseData(screen, "cmb_Names", id)); }
+    void chooseInvoice(Screen &screen, qint64 id) { ASSERT_TRUE(driver.chooseData(screen, "lst_Invoices", id)); }
 
     static quint32 colour(Screen &screen, const char *control, int index = -1)
     {

@@ -34,8 +34,6 @@ protected:
     static QStringList receipts(frm_Receipts &s) { return entries(*s.listBox("lst_Receipts")); }
     static QString marker(frm_Receipts &s) { return text(s, "txt_Receipt_id"); }
     static QString method(frm_Receipts &s) { return s.comboBox("cmb_Method", 0)->text(); }
-    void chooseFamily(frm_Receipts &s, qint64 id) { ASSERT_TRUE(driver.chooseData(s, "cmb_Names", id)); }
-    void chooseInvoice(frm_Receipts &s, qint64 id) { ASSERT_TRUE(driver.chooseData(s, "lst_Invoices", id)); }
     static QString today() { return dateText(bx::localNow()); }
     static QString pounds(const char *text) { return QString::fromUtf8(text); }
     // Adams' newest invoice becomes the one for the Winter Show: 12.00 owed, nothing paid.

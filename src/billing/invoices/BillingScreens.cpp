@@ -2,7 +2,9 @@
 
 #include "engine/Database.h"
 #include "engine/QueryDef.h"
+#include "engine/Workspace.h"
 #include "engine/sql/DateText.h"
+#include "forms/DataControl.h"
 #include "forms/MessageBox.h"
 #include "shell/Globals.h"
 
@@ -34,6 +36,28 @@ std::optional<QDateTime> parseDate(const QString &text)
     if (!date.isValid())
         return std::nullopt;
     return date;
+}
+
+void rollBackQuietly()
+{
+    try {
+        if (Main_Workspace->transactionLevel() > 0)
+            Main_Workspace->rollbackTransaction();
+    } catch (const std::exception &) {
+        // a failed roll-back leaves nothing more to do
+    }
+}
+
+void closeOnUnload(bx::forms::DataControl &data, const QString &moduleCode)
+{
+    try {
+        data.close();
+    } catch (const std::exception &e) {
+        const Pending_Error pending = pendingError(e);
+        Report_Error(200000, QStringLiteral("Unexpected error"), bx::forms::MsgInformation, moduleCode,
+                     QStringLiteral("Form_QueryUnload err = ") + QString::number(pending.number) + QStringLiteral(" - ")
+                         + pending.description);
+    }
 }
 
 bx::engine::QueryDef mainQuery(const QString &name)

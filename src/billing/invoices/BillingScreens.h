@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/Options.h"
+#include "records/RecordPattern.h"
 #include "shell/ErrorReport.h"
 #include "shell/ScreenHelpers.h"
 
@@ -12,10 +14,12 @@ class QueryDef;
 }
 namespace bx::forms {
 class Control;
+class DataControl;
 }
 
-// What the invoice and receipt screens share besides the family navigator:
-// their colours, their boxes, dates and numbers as they are typed and shown.
+// What the invoice, receipt and report-message screens share besides the
+// family navigator: their colours, their boxes and questions, their writing,
+// rolling back and closing, dates and numbers as they are typed and shown.
 namespace bx::billing {
 
 using bx::pendingError;   // the error in flight, as Report_Error takes it
@@ -32,9 +36,20 @@ inline constexpr quint32 kPureGreen = 0x0000FF00;   // nothing owed, palette dis
 // The colour of an amount still owed (above 0) or not, on this display.
 quint32 owingColour(bool owes);
 
-inline constexpr const char *kCrLf = "\r\n";
-inline constexpr const char *kUnexpected = "Unexpected error ";
+// The line break of the boxes and the text of every unexpected failure (the record screens').
+using bx::records::kCrLf;
+using bx::records::text::kUnexpected;
 
+// The options of every insert, update and delete of these screens (160).
+inline constexpr int kActionOptions = engine::option::FailOnError | engine::option::Consistent;
+
+// The question of leaving with a change not yet stored ("You have made
+// changes that have not been stored ..."); true on Yes (the record screens').
+using bx::records::askSaveChanges;
+
+// Rolls back Main_Workspace's open transaction after a failure that is being
+// reported; with none open, or when the roll-back fails too, nothing more is done.
+void rollBackQuietly();
 
 // A date as the billing screens show it: "dd mmm yyyy" (English month names,
 // as the engine reads dates back).
@@ -44,6 +59,10 @@ std::optional<QDateTime> parseDate(const QString &text);
 
 // The program's numeric test on typed text (the shell's).
 using bx::isNumericText;
+
+// Closes a screen's data control as the screen is about to unload; a failure
+// is written to the log only ("Form_QueryUnload err = ...") and closing goes on.
+void closeOnUnload(bx::forms::DataControl &data, const QString &moduleCode);
 
 // A stored query of the open database.
 bx::engine::QueryDef mainQuery(const QString &name);

@@ -13,8 +13,6 @@
 #include "shell/ScreenHelpers.h"
 #include "shell/ScreenLoaders.h"
 
-#include <QCoreApplication>
-
 using namespace bx::forms;
 
 namespace bx::billing {
@@ -419,20 +417,8 @@ void FamilyNavigator::handOver()
         if (!isNumericText(id))
             return;
         Selection_Criteria.Sel_Family_id = id.trimmed().toInt();
-        if (receipts()) {
-            // A receipt field being edited registers its change when it is left.
-            m_screen.control(QStringLiteral("cmd_Update"))->setFocus();
-            QCoreApplication::processEvents();
-            const quint32 marker = m_screen.textBox(QStringLiteral("txt_Receipt_id"))->backColour();
-            if (marker != kWhite && marker != kYellow) {
-                showBox(QStringLiteral("You have made changes that") + QStringLiteral(" have not been stored in the database.")
-                            + QString::fromLatin1(kCrLf) + QStringLiteral("Do you wish to save the changes?"),
-                        MsgQuestionYesNo);
-                if (Msg_Reply == ReplyYes)
-                    m_screen.button(QStringLiteral("cmd_Update"))->click();
-                return;
-            }
-        }
+        if (receipts() && m_hooks.keepForUnstoredChange())
+            return;
         const int selected = m_invoices.listIndex();
         Selection_Criteria.Sel_Invoice_id = selected >= 0 ? qint32(m_invoices.itemData(selected)) : -1;
         Selection_Criteria.Current_Screen = &m_screen;
@@ -444,16 +430,6 @@ void FamilyNavigator::handOver()
     }
 }
 
-void FamilyNavigator::closeFamilies()
-{
-    try {
-        m_data->close();
-    } catch (const std::exception &e) {
-        const Pending_Error pending = pendingError(e);
-        Report_Error(200000, QStringLiteral("Unexpected error"), MsgInformation, moduleCode(),
-                     QStringLiteral("Form_QueryUnload err = ") + QString::number(pending.number) + QStringLiteral(" - ")
-                         + pending.description);
-    }
-}
+void FamilyNavigator::closeFamilies() { closeOnUnload(*m_data, moduleCode()); }
 
 } // namespace bx::billing

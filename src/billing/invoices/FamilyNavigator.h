@@ -37,6 +37,9 @@ public:
         // Receipts: true when a move must be refused because a receipt change is pending.
         std::function<bool()> changesInProgress;
         std::function<void()> showSelectedReceipt;
+        // Receipts: before a hand-over, true when a receipt change was not yet
+        // stored (the user has been asked to store it): the hand-over stops.
+        std::function<bool()> keepForUnstoredChange;
     };
 
     FamilyNavigator(forms::Screen &screen, Kind kind, Hooks hooks);

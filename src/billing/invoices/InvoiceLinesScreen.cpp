@@ -24,7 +24,6 @@ namespace engine = bx::engine;
 namespace {
 
 constexpr qint32 kHelpContext = 1340;
-constexpr int kActionOptions = bx::engine::option::FailOnError | bx::engine::option::Consistent;   // 160
 const QString kModule = QStringLiteral("fInvLine");
 const QString kListsModule = QStringLiteral("fInvLines");
 const QString kDisplayModule = QStringLiteral("fInvoices");
@@ -141,16 +140,6 @@ bool isDuplicate(const Pending_Error &pending)
     return !errors.isEmpty() && errors.last().number == bx::engine::err::DuplicateKey;
 }
 
-void rollBackQuietly()
-{
-    try {
-        if (Main_Workspace->transactionLevel() > 0)
-            Main_Workspace->rollbackTransaction();
-    } catch (const std::exception &) {
-        // a failed roll-back leaves nothing more to do
-    }
-}
-
 } // namespace
 
 frm_Invoice_Lines::frm_Invoice_Lines() : Screen(kScreen, kControls, kMenus)
@@ -161,7 +150,7 @@ frm_Invoice_Lines::frm_Invoice_Lines() : Screen(kScreen, kControls, kMenus)
         if (name != QLatin1String("txt_Date"))
             onLostFocus(name, [this, name](int index) {
                 if (index == 0)
-                    invoiceFieldLeft(name);
+                    fieldLeft(name, Half::Invoice);
             });
     }
     onLostFocus("txt_Date", [this](int index) {
@@ -173,7 +162,7 @@ frm_Invoice_Lines::frm_Invoice_Lines() : Screen(kScreen, kControls, kMenus)
         onKeyPress(name, [](int, int &key) { Glob_Enter_To_Tab(key); });
         onLostFocus(name, [this, name](int index) {
             if (index == 0)
-                lineFieldLeft(name);
+                fieldLeft(name, Half::Line);
         });
     }
     onLostFocus("lst_Terms", [this] { lst_Terms_LostFocus(); });
@@ -304,10 +293,7 @@ void frm_Invoice_Lines::mnu_Exit_Click()
             Screens::unload(*this);
             return;
         }
-        showBox(twoLines("You have made changes that have not been stored in the database.",
-                         "Do you wish to save the changes?"),
-                MsgQuestionYesNo);
-        if (Msg_Reply == ReplyYes) {
+        if (askSaveChanges()) {
             if (invoicePending)
                 cmd_Update_Click();
             else
@@ -508,14 +494,17 @@ void frm_Invoice_Lines::Check_LostFocus_Invoice(Control &field, bool &ok)
     }
 }
 
-void frm_Invoice_Lines::invoiceFieldLeft(const QString &name)
+void frm_Invoice_Lines::fieldLeft(const QString &name, Half half)
 {
     TextBox &shown = *textBox(name, 0);
     TextBox &stored = *textBox(name, 1);
     if (shown.text() == stored.text())
         return;
     bool ok = false;
-    Check_LostFocus_Invoice(shown, ok);
+    if (half == Half::Invoice)
+        Check_LostFocus_Invoice(shown, ok);
+    else
+        Check_LostFocus_Line(shown, ok);
     if (!ok)
         shown.setText(stored.text());
 }
@@ -532,7 +521,7 @@ void frm_Invoice_Lines::txt_Date_LostFocus()
         }
         date.setText(dateText(*typed));
     }
-    invoiceFieldLeft(QStringLiteral("txt_Date"));
+    fieldLeft(QStringLiteral("txt_Date"), Half::Invoice);
 }
 
 void frm_Invoice_Lines::lst_Terms_LostFocus()
@@ -942,18 +931,6 @@ void frm_Invoice_Lines::Check_LostFocus_Line(Control &field, bool &ok)
     } catch (const std::exception &e) {
         Report_Error(0, kUnexpected, MsgInformation, kModule, QStringLiteral("Check_LostFocus_Line"), pendingError(e));
     }
-}
-
-void frm_Invoice_Lines::lineFieldLeft(const QString &name)
-{
-    TextBox &shown = *textBox(name, 0);
-    TextBox &stored = *textBox(name, 1);
-    if (shown.text() == stored.text())
-        return;
-    bool ok = false;
-    Check_LostFocus_Line(shown, ok);
-    if (!ok)
-        shown.setText(stored.text());
 }
 
 void frm_Invoice_Lines::lineListLeft(bool courses)

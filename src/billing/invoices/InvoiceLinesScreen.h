@@ -41,7 +41,6 @@ private:
     void Check_LostFocus_Invoice(bx::forms::Control &field, bool &ok);
     void Validate_Data(bx::engine::QueryDef &query, bool &ok);
     void Alter_Line_Buttons(bool enabled);
-    void invoiceFieldLeft(const QString &name);
     void txt_Date_LostFocus();
     void lst_Terms_LostFocus();
     void lst_Activity_Dates_LostFocus();
@@ -60,13 +59,17 @@ private:
     void Clear_Line_Highlights();
     void Check_LostFocus_Line(bx::forms::Control &field, bool &ok);
     void Validate_Line_Data(bx::engine::QueryDef &query, bool &ok);
-    void lineFieldLeft(const QString &name);
     void lineListLeft(bool courses);
     void lst_Pupils_Click();
     void courseOrActivityClicked(bool courseClicked);
     void cmd_Add_Line_Click();
     void cmd_Update_Line_Click();
     void cmd_Line_Cancel_Click();
+
+    // A text field of either half left with a changed text: its edit begins,
+    // or is refused and the stored text comes back.
+    enum class Half { Invoice, Line };
+    void fieldLeft(const QString &name, Half half);
 
     qint32 invoiceId() const;
     qint32 lineId() const;

@@ -78,10 +78,16 @@ frm_Invoices::frm_Invoices() : Screen(kScreen, withNavigatorControls(kOwnControl
     hooks.clearScreen = [this] { Clear_screen(); };
     m_navigator = std::make_unique<FamilyNavigator>(*this, FamilyNavigator::Kind::Invoices, std::move(hooks));
     onClick("lst_Invoices", [this] { lst_Invoices_Click(); });
-    onClick("cmd_Add_Invoice", [this] { cmd_Setup_Lines_Screen(NewInvoice); m_navigator->Calculate_Overall_Posn(); });
-    onClick("cmd_Add_Line", [this] { cmd_Setup_Lines_Screen(NewLine); m_navigator->Calculate_Overall_Posn(); });
-    onClick("cmd_Change_Invoice", [this] { cmd_Setup_Lines_Screen(ChangeInvoice); m_navigator->Calculate_Overall_Posn(); });
-    onClick("cmd_Change_Line", [this] { cmd_Setup_Lines_Screen(ChangeLine); m_navigator->Calculate_Overall_Posn(); });
+    const std::pair<const char *, Mode> editorButtons[] = {
+        {"cmd_Add_Invoice", NewInvoice}, {"cmd_Add_Line", NewLine},
+        {"cmd_Change_Invoice", ChangeInvoice}, {"cmd_Change_Line", ChangeLine},
+    };
+    for (const auto &[button, mode] : editorButtons) {
+        onClick(QString::fromLatin1(button), [this, mode] {
+            cmd_Setup_Lines_Screen(mode);
+            m_navigator->Calculate_Overall_Posn();
+        });
+    }
     onClick("cmd_Delete_Line", [this] { cmd_Delete_Line_Click(); });
     onClick("cmd_Delete_Invoice", [this] { cmd_Delete_Click(); });
     onClick("mnu_Receipts", [this] { m_navigator->handOver(); });
@@ -261,7 +267,6 @@ void frm_Invoices::cmd_Delete_Click()
     const QString where = QStringLiteral("cmd_Delete");
     TextBox &status = *textBox("txt_Status");
     ListBox &invoices = *listBox("lst_Invoices");
-    bool inTransaction = false;
     try {
         status.setText(QString());
         if (invoices.listIndex() < 0) {
@@ -292,7 +297,6 @@ void frm_Invoices::cmd_Delete_Click()
             return;
         }
         Main_Workspace->beginTransaction();
-        inTransaction = true;
         engine::QueryDef lines = mainQuery(QStringLiteral("Qry_Delete_All_Invoice_Lines"));
         lines.setParameter(QStringLiteral("par_Invoice_id"), invoiceId);
         lines.execute(engine::option::FailOnError);
@@ -305,19 +309,12 @@ void frm_Invoices::cmd_Delete_Click()
         status.setText(invoice.recordsAffected() == 0 ? QStringLiteral("COULD NOT DELETE")
                                                       : QStringLiteral("Deletion successful"));
         Main_Workspace->commitTransaction();
-        inTransaction = false;
         m_navigator->Get_Invoices();
         invoices.setListIndex(0);
         m_navigator->Calculate_Overall_Posn();
     } catch (const std::exception &e) {
         const Pending_Error pending = pendingError(e);
-        if (inTransaction) {
-            try {
-                Main_Workspace->rollbackTransaction();
-            } catch (const std::exception &) {
-                // nothing left to roll back
-            }
-        }
+        rollBackQuietly();
         if (pending.number == bx::engine::err::RelatedRecordsExist) {
             showBox(QStringLiteral("The data cannot be deleted because ")
                         + QStringLiteral("the invoice number is used by another table."),

@@ -303,9 +303,9 @@ std::optional<QString> decimalNumber(const QString &text)
 {
     const QString trimmed = text.trimmed();
     bool ok = false;
-    QLocale::c().toDouble(trimmed, &ok);
+    const double engineValue = QLocale::c().toDouble(trimmed, &ok);
     if (ok)
-        return bx::Currency::fromDoubleChecked(QLocale::c().toDouble(trimmed)) ? std::optional(text) : std::nullopt;
+        return bx::Currency::fromDoubleChecked(engineValue) ? std::optional(text) : std::nullopt;
     const double value = QLocale().toDouble(trimmed, &ok);
     if (!ok || !bx::Currency::fromDoubleChecked(value))
         return std::nullopt;
@@ -476,10 +476,7 @@ void frm_Standard_Text::mnu_Exit_Click()
             Screens::unload(*this);
             return;
         }
-        showBox(QStringLiteral("You have made changes that have not been stored in the database.")
-                    + QString::fromLatin1(kCrLf) + QStringLiteral("Do you wish to save the changes?"),
-                MsgQuestionYesNo);
-        if (Msg_Reply == ReplyYes) {
+        if (askSaveChanges()) {
             cmd_Update_Click();
             return;
         }
@@ -491,14 +488,4 @@ void frm_Standard_Text::mnu_Exit_Click()
     }
 }
 
-void frm_Standard_Text::queryUnload(bool &, UnloadMode)
-{
-    try {
-        m_data->close();
-    } catch (const std::exception &e) {
-        const Pending_Error pending = pendingError(e);
-        Report_Error(200000, QStringLiteral("Unexpected error"), MsgInformation, QStringLiteral("fstndtxt"),
-                     QStringLiteral("Form_QueryUnload err = ") + QString::number(pending.number) + QStringLiteral(" - ")
-                         + pending.description);
-    }
-}
+void frm_Standard_Text::queryUnload(bool &, UnloadMode) { closeOnUnload(*m_data, QStringLiteral("fstndtxt")); }

@@ -24,7 +24,6 @@ using bx::trimBlanks;
 namespace {
 
 constexpr qint32 kHelpContext = 1320;
-constexpr int kActionOptions = engine::option::FailOnError | engine::option::Consistent;   // 160
 const QString kModule = QStringLiteral("fReceipt");
 
 constexpr ScreenSpec kScreen{.name = "frm_Receipts", .caption = "Money Received", .left = 600, .top = 600,
@@ -103,6 +102,9 @@ constexpr MenuSpec kMenus[] = {
 
 const char *const kMethods[] = {"Cash", "Cheque", "Credit Card", "Debit Card"};
 
+// The receipt's text fields; its method is the combo box cmb_Method.
+const char *const kTextFields[] = {"txt_Amount", "txt_Date", "txt_Pay_Notes"};
+
 } // namespace
 
 frm_Receipts::frm_Receipts() : Screen(kScreen, withNavigatorControls(kOwnControls), kMenus)
@@ -111,13 +113,14 @@ frm_Receipts::frm_Receipts() : Screen(kScreen, withNavigatorControls(kOwnControl
     hooks.clearScreen = [this] { Clear_screen(); };
     hooks.changesInProgress = [this] { return Check_Changes_In_Progress(); };
     hooks.showSelectedReceipt = [this] { Show_Selected_Receipt(); };
+    hooks.keepForUnstoredChange = [this] { return keepForUnstoredChange(); };
     m_navigator = std::make_unique<FamilyNavigator>(*this, FamilyNavigator::Kind::Receipts, std::move(hooks));
 
     for (int member : {0, 1}) {
         for (const char *method : kMethods)
             comboBox("cmb_Method", member)->addItem(QString::fromLatin1(method));
     }
-    for (const char *field : {"txt_Amount", "txt_Date", "txt_Pay_Notes"})
+    for (const char *field : kTextFields)
         onKeyPress(QString::fromLatin1(field), [](int, int &key) { Glob_Enter_To_Tab(key); });
     onLostFocus("txt_Amount", [this](int index) {
         if (index == 0)
@@ -195,6 +198,28 @@ bool frm_Receipts::Check_Changes_In_Progress()
         return false;
     }
     showBox(QStringLiteral("There are changes already in progress"), MsgOk);
+    return true;
+}
+
+// Leaving the screen: the receipt field being edited registers its change as
+// it loses the focus; then whether a change waits to be stored (a prepared
+// automatic receipt is none).
+bool frm_Receipts::unstoredChange()
+{
+    button("cmd_Update")->setFocus();
+    QCoreApplication::processEvents();
+    const quint32 marker = textBox("txt_Receipt_id")->backColour();
+    return marker != kWhite && marker != kYellow;
+}
+
+// Before a hand-over: an unstored change is stored when the user says Yes;
+// either way the screen stays.
+bool frm_Receipts::keepForUnstoredChange()
+{
+    if (!unstoredChange())
+        return false;
+    if (askSaveChanges())
+        cmd_Update_Click();
     return true;
 }
 
@@ -302,14 +327,19 @@ void frm_Receipts::Get_Receipts()
     setHourglass(false);
 }
 
+// The invoice total less the receipts, from the amounts as they are shown.
+Currency frm_Receipts::shownOutstanding() const
+{
+    return parseAmount(textBox("txt_Invoice_Total")->text()).value_or(Currency())
+           - parseAmount(textBox("txt_Receipt_Total")->text()).value_or(Currency());
+}
+
 void frm_Receipts::Calculate_Outstanding()
 {
     TextBox &outstanding = *textBox("txt_Outstanding");
     outstanding.setText(QStringLiteral("0"));
     outstanding.setBackColour(kWhite);
-    // From the amounts as they are shown.
-    const Currency amount = parseAmount(textBox("txt_Invoice_Total")->text()).value_or(Currency())
-                            - parseAmount(textBox("txt_Receipt_Total")->text()).value_or(Currency());
+    const Currency amount = shownOutstanding();
     outstanding.setText(currencyText(amount));
     if (amount > Currency())
         outstanding.setBackColour(owingColour(true));
@@ -361,13 +391,19 @@ void frm_Receipts::Display_Receipt()
         textBox("txt_Pay_Notes", 1)->setText(row->value(QStringLiteral("Receipt_Notes")).toString());
         row->close();
         Clear_highlights();
-        for (const char *field : {"txt_Amount", "txt_Date", "txt_Pay_Notes"})
-            textBox(QString::fromLatin1(field), 0)->setText(textBox(QString::fromLatin1(field), 1)->text());
-        comboBox("cmb_Method", 0)->setText(comboBox("cmb_Method", 1)->text());
+        showStoredValues();
         marker.setText(QString::number(id));
     } catch (const std::exception &e) {
         Report_Error(0, kUnexpected, MsgInformation, kModule, QStringLiteral("Display_Receipt"), pendingError(e));
     }
+}
+
+// Member 0 (shown) of the four receipt fields := member 1 (stored or prepared).
+void frm_Receipts::showStoredValues()
+{
+    for (const char *field : kTextFields)
+        textBox(QString::fromLatin1(field), 0)->setText(textBox(QString::fromLatin1(field), 1)->text());
+    comboBox("cmb_Method", 0)->setText(comboBox("cmb_Method", 1)->text());
 }
 
 void frm_Receipts::Setup_Add()
@@ -381,17 +417,13 @@ void frm_Receipts::Setup_Add()
             if (textBox(QString::fromLatin1(box))->text().trimmed().isEmpty())
                 textBox(QString::fromLatin1(box))->setText(QStringLiteral("0"));
         }
-        const Currency owed = parseAmount(textBox("txt_Invoice_Total")->text()).value_or(Currency())
-                              - parseAmount(textBox("txt_Receipt_Total")->text()).value_or(Currency());
         // Set by code, so kept whole even where it is longer than the amount box lets the user type.
-        textBox("txt_Amount", 1)->setText(currencyText(owed));
+        textBox("txt_Amount", 1)->setText(currencyText(shownOutstanding()));
         textBox("txt_Date", 1)->setText(dateText(bx::localNow()));
         textBox("txt_Pay_Notes", 1)->setText(QString());
         comboBox("cmb_Method", 1)->setText(trimBlanks(Last_Method).isEmpty() ? comboBox("cmb_Method", 1)->list(0)
                                                                              : Last_Method);
-        for (const char *field : {"txt_Amount", "txt_Pay_Notes", "txt_Date"})
-            textBox(QString::fromLatin1(field), 0)->setText(textBox(QString::fromLatin1(field), 1)->text());
-        comboBox("cmb_Method", 0)->setText(comboBox("cmb_Method", 1)->text());
+        showStoredValues();
         textBox("txt_Receipt_id")->setBackColour(kYellow);
         textBox("txt_Amount", 0)->setBackColour(kYellow);
         textBox("txt_Date", 0)->setBackColour(kYellow);
@@ -452,9 +484,10 @@ void frm_Receipts::cmb_Method_Click(int index)
 void frm_Receipts::Clear_highlights()
 {
     try {
-        for (const char *field : {"txt_Amount", "cmb_Method", "txt_Date", "txt_Pay_Notes", "txt_Receipt_id"})
-            control(QString::fromLatin1(field), QString::fromLatin1(field) == QLatin1String("txt_Receipt_id") ? -1 : 0)
-                ->setBackColour(kWhite);
+        for (const char *field : kTextFields)
+            textBox(QString::fromLatin1(field), 0)->setBackColour(kWhite);
+        comboBox("cmb_Method", 0)->setBackColour(kWhite);
+        textBox("txt_Receipt_id")->setBackColour(kWhite);
     } catch (const std::exception &e) {
         Report_Error(0, kUnexpected, MsgInformation, kModule, QStringLiteral("Clear_highlights"), pendingError(e));
     }
@@ -463,11 +496,11 @@ void frm_Receipts::Clear_highlights()
 void frm_Receipts::Clear_screen()
 {
     try {
-        for (const char *field : {"txt_Amount", "txt_Date", "txt_Pay_Notes"})
+        for (const char *field : kTextFields)
             textBox(QString::fromLatin1(field), 0)->setText(QString());
         comboBox("cmb_Method", 0)->setText(QString());
         Clear_highlights();
-        for (const char *field : {"txt_Amount", "txt_Date", "txt_Pay_Notes"})
+        for (const char *field : kTextFields)
             textBox(QString::fromLatin1(field), 1)->setText(QString());
         comboBox("cmb_Method", 1)->setText(QString());
     } catch (const std::exception &e) {
@@ -715,18 +748,8 @@ void frm_Receipts::Insert_Bad_Debt(bool &ok)
 void frm_Receipts::mnu_Exit_Click()
 {
     try {
-        button("cmd_Update")->setFocus();
-        QCoreApplication::processEvents();
-        const quint32 marker = textBox("txt_Receipt_id")->backColour();
-        if (marker == kWhite || marker == kYellow) {
-            Screens::unload(*this);
-            return;
-        }
-        showBox(QStringLiteral("You have made changes that have not been stored in the database.")
-                    + QString::fromLatin1(kCrLf) + QStringLiteral("Do you wish to save the changes?"),
-                MsgQuestionYesNo);
-        if (Msg_Reply == ReplyYes)
-            cmd_Update_Click();
+        if (unstoredChange() && askSaveChanges())
+            cmd_Update_Click();   // the screen stays open
         else
             Screens::unload(*this);
     } catch (const std::exception &e) {

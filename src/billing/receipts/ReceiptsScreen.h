@@ -1,5 +1,6 @@
 #pragma once
 #include "billing/invoices/FamilyNavigator.h"
+#include "engine/sql/Values.h"
 #include "forms/Screen.h"
 
 #include <memory>
@@ -31,11 +32,14 @@ protected:
 
 private:
     bool Check_Changes_In_Progress();
+    bool unstoredChange();
+    bool keepForUnstoredChange();
     void Show_Selected_Receipt();
     void Select_Receipt();
     void Get_Receipts();
     void Calculate_Outstanding();
     void Display_Receipt();
+    void showStoredValues();
     void Setup_Add();
     void Validate_Data(bx::engine::QueryDef &query, bool &ok);
     void Insert_Bad_Debt(bool &ok);
@@ -54,6 +58,7 @@ private:
     void mnu_Exit_Click();
 
     qint32 selectedInvoice() const;   // the selected invoice entry's id, -1 with none selected
+    bx::Currency shownOutstanding() const;
     bool storedReceiptShown() const;
 
     std::unique_ptr<bx::billing::FamilyNavigator> m_navigator;

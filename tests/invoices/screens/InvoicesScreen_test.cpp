@@ -44,8 +44,6 @@ protected:
     static QStringList lines(frm_Invoices &s) { return entries(*s.listBox("lst_Lines")); }
     static QStringList names(frm_Invoices &s) { return entries(*s.comboBox("cmb_Names")); }
     static int selectedInvoice(frm_Invoices &s) { return s.listBox("lst_Invoices")->listIndex(); }
-    void chooseFamily(frm_Invoices &s, qint64 id) { ASSERT_TRUE(driver.chooseData(s, "cmb_Names", id)); }
-    void chooseInvoice(frm_Invoices &s, qint64 id) { ASSERT_TRUE(driver.chooseData(s, "lst_Invoices", id)); }
     // Opens the editor from a button and leaves it at once with "E&xit".
     void openAndLeaveEditor(frm_Invoices &s, const char *button)
     {
