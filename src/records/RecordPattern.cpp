@@ -9,6 +9,7 @@
 #include "engine/Database.h"
 #include "engine/Recordset.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <cmath>
 
@@ -24,6 +25,17 @@ bool askSaveChanges()
                        + kCrLf + QStringLiteral("Do you wish to save the changes?"),
                    bx::forms::MsgQuestionYesNo)
            == bx::forms::ReplyYes;
+}
+
+void takeFocus(bx::forms::Screen &screen, const QString &button)
+{
+    bx::forms::Control *pressed = screen.control(button);
+    // A mouse click gave the button the focus on its press, and the field it
+    // left has been handled (where its rule sent the focus back, it stays).
+    if (pressed && !pressed->hasFocus() && !screen.clickedWithMouse(*pressed)) {
+        pressed->setFocus();
+        QCoreApplication::processEvents();
+    }
 }
 
 std::optional<bx::Currency> typedCurrency(const QString &text)

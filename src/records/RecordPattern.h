@@ -65,6 +65,11 @@ using bx::showBox;
 // have not been stored ..."); true on Yes.
 bool askSaveChanges();
 
+// Before a button's action: the button has the focus (a click from the
+// keyboard leaves it in the box being edited) and the leaving of the box it
+// came from has run, however fast the click.
+void takeFocus(bx::forms::Screen &screen, const QString &button);
+
 // The record screens hide and show their openers by name, since the screens
 // that open them sit above them (the shell's screen registry).
 using bx::screens::hideScreen;

@@ -102,16 +102,7 @@ void RecordScreen::report(long code, const QString &where, const std::exception 
                  error ? pendingError(*error) : Pending_Error{});
 }
 
-void RecordScreen::takeFocus(const QString &button)
-{
-    Control *pressed = control(button);
-    // A mouse click gave the button the focus on its press, and the field it
-    // left has been handled (where its rule sent the focus back, it stays).
-    if (pressed && !pressed->hasFocus() && !clickedWithMouse(*pressed)) {
-        pressed->setFocus();
-        QCoreApplication::processEvents();
-    }
-}
+void RecordScreen::takeFocus(const QString &button) { bx::records::takeFocus(*this, button); }
 
 // ---------------------------------------------------------------- loading and showing
 

@@ -308,16 +308,7 @@ TextBox &frm_Pupil::box(const char *name) const { return *textBox(QString::fromL
 
 QString frm_Pupil::boxText(const char *name) const { return box(name).text(); }
 
-void frm_Pupil::takeFocus(const char *button)
-{
-    Control *pressed = control(QString::fromLatin1(button));
-    // A mouse click gave the button the focus on its press, and the field it
-    // left has been handled (where its rule sent the focus back, it stays).
-    if (pressed && !pressed->hasFocus() && !clickedWithMouse(*pressed)) {
-        pressed->setFocus();
-        QCoreApplication::processEvents();
-    }
-}
+void frm_Pupil::takeFocus(const char *button) { bx::records::takeFocus(*this, QString::fromLatin1(button)); }
 
 void frm_Pupil::report(const QString &moduleCode, const QString &where, const std::exception &error) const
 {
