@@ -48,7 +48,7 @@ QString Library_Error_Text(int code)
 
 void Show_Stop(const QString &text)
 {
-    Msg_Reply = qint16(messageBox(text, MsgStop, App_Title));
+    bx::showBox(text, MsgStop);
 }
 
 bool Quitting()
