@@ -306,10 +306,7 @@ DataGrid *TestDriver::gridRow(Screen &screen, const QString &name, int row)
         reportTestFailure(QStringLiteral("%1 has no row %2").arg(describe(screen, name, -1)).arg(row));
         return nullptr;
     }
-    int column = 0;
-    while (column < grid->columnCount() - 1 && view->isColumnHidden(column))
-        ++column;
-    view->scrollTo(view->model()->index(row, column));
+    view->scrollTo(view->model()->index(row, grid->firstShownColumn()));
     settle();
     return grid;
 }
