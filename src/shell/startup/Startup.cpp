@@ -10,9 +10,9 @@
 #include "shell/DefaultValues.h"
 #include "shell/FileNames.h"
 #include "shell/Globals.h"
+#include "shell/ScreenLoaders.h"
 #include "shell/Selection.h"
 #include "shell/startup/MainMenu.h"
-#include "shell/ScreenLoaders.h"
 #include "shell/startup/OtherScreens.h"
 #include "shell/startup/Splash.h"
 
