@@ -9,6 +9,7 @@
 #include "engine/Workspace.h"
 #include "forms/DataControl.h"
 #include "forms/Screens.h"
+#include "support/BenchSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,11 +17,11 @@
 #include <QMouseEvent>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 using namespace bx::forms;
+using bx::bench::median;
 
 namespace {
 
@@ -45,12 +46,6 @@ public:
          .width = 9000, .height = 6600, .columns = kColumns},
     };
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 double elapsedMs(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
 

@@ -135,8 +135,8 @@ private:
 // A text box, single- or multi-line. Text set by code is kept whole whatever
 // the maximum length, which limits typing (and pasting) only, and reads back
 // exactly as it was set. A click on a single-line box runs its Click. In a
-// multi-line box CR LF, CR or LF break lines, and
-// lines the user has typed read back joined by CR LF.
+// multi-line box CR LF, CR or LF break lines, and lines the user has typed
+// read back joined by CR LF.
 class TextBox : public Control
 {
 public:

@@ -119,12 +119,6 @@ public:
         return role == Qt::EditRole && m_grid.editCell(index.row(), index.column(), value.toString());
     }
 
-    void resetRows()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-
     void rowChanged(int row)
     {
         if (row < 0 || row >= rowCount())
@@ -411,6 +405,14 @@ void DataGrid::setColumnVisible(int column, bool visible)
     m_view->setColumnHidden(column, !visible);
 }
 
+int DataGrid::firstShownColumn() const
+{
+    int column = 0;
+    while (column < columnCount() - 1 && m_view->isColumnHidden(column))
+        ++column;
+    return column;
+}
+
 int DataGrid::columnWidth(int column) const
 {
     return column >= 0 && column < columnCount() ? m_columns[size_t(column)].width : 0;
@@ -497,8 +499,6 @@ bool DataGrid::fetchTo(int row) const
     }
     return row >= 0 && row < int(m_bookmarks.size());
 }
-
-void DataGrid::fetchAll() const { fetchTo(m_rowCount); }
 
 int DataGrid::shownRows() const { return m_rowCount + (m_allowAddNew && m_data && m_data->recordset() ? 1 : 0); }
 
@@ -611,11 +611,8 @@ void DataGrid::showCurrent(int column)
     }
     if (column < 0)
         column = m_view->currentIndex().isValid() ? m_view->currentIndex().column() : -1;
-    if (column < 0 || m_view->isColumnHidden(column)) {
-        column = 0;
-        while (column < columnCount() - 1 && m_view->isColumnHidden(column))
-            ++column;
-    }
+    if (column < 0 || m_view->isColumnHidden(column))
+        column = firstShownColumn();
     const QModelIndex at = m_model->index(r, column);
     m_view->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
     m_view->scrollTo(at);

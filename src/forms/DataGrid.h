@@ -108,6 +108,7 @@ public:
     QString columnField(int column) const;
     bool columnVisible(int column) const;
     void setColumnVisible(int column, bool visible);
+    int firstShownColumn() const;                   // the last column when none is shown
     int columnWidth(int column) const;              // twips
     void setColumnWidth(int column, int twips);
 
@@ -175,7 +176,6 @@ private:
     // Reading the rows as they are shown.
     void reload();                        // the rows from the data control, read again
     bool fetchTo(int row) const;          // true when the row is there
-    void fetchAll() const;
     int shownRows() const;                // data rows plus the new row
     bool isNewRow(int row) const;
     QString formatted(const QVariant &value, const Column &column) const;

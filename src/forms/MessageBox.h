@@ -1,4 +1,6 @@
 #pragma once
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -6,8 +8,6 @@
 #include <vector>
 
 class QWidget;
-#include <QRect>
-#include <QSize>
 
 namespace bx::forms {
 

@@ -94,7 +94,7 @@ std::deque<FocusEvent> g_focusEvents;
 // The text box that Tab has just moved into, until the user types or clicks
 // in it: text that the leaving of the field before gives it is selected, as
 // Tab selects what a field holds when it arrives.
-QPointer<QWidget> g_tabbedInto;
+QPointer<QLineEdit> g_tabbedInto;
 bool g_focusRunning = false;
 bool g_focusScheduled = false;
 
@@ -572,7 +572,7 @@ void Screen::runFocusEvents()
         if (e.screen)
             e.screen->dispatch(e.lost ? &Handlers::lostFocus : &Handlers::gotFocus, e.name, e.index);
         if (e.lost && g_tabbedInto && g_tabbedInto->hasFocus())
-            static_cast<QLineEdit *>(g_tabbedInto.data())->selectAll();
+            g_tabbedInto->selectAll();
     }
     g_focusRunning = false;
 }

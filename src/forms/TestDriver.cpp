@@ -291,25 +291,28 @@ void TestDriver::doubleClick(Screen &screen, const QString &name, const QString 
     settle();
 }
 
-DataGrid *TestDriver::gridRow(Screen &screen, const QString &name, int row)
+DataGrid *TestDriver::readyGrid(Screen &screen, const QString &name)
 {
     Control *c = ready(screen, name, -1, false);
     if (!c)
         return nullptr;
     auto *grid = dynamic_cast<DataGrid *>(c);
-    if (!grid) {
+    if (!grid)
         reportTestFailure(QStringLiteral("%1 is not a data grid").arg(describe(screen, name, -1)));
+    return grid;
+}
+
+DataGrid *TestDriver::gridRow(Screen &screen, const QString &name, int row)
+{
+    DataGrid *grid = readyGrid(screen, name);
+    if (!grid)
         return nullptr;
-    }
     QTableView *view = grid->view();
     if (row < 0 || row >= view->model()->rowCount()) {
         reportTestFailure(QStringLiteral("%1 has no row %2").arg(describe(screen, name, -1)).arg(row));
         return nullptr;
     }
-    int column = 0;
-    while (column < grid->columnCount() - 1 && view->isColumnHidden(column))
-        ++column;
-    view->scrollTo(view->model()->index(row, column));
+    view->scrollTo(view->model()->index(row, grid->firstShownColumn()));
     settle();
     return grid;
 }
@@ -340,9 +343,10 @@ void TestDriver::clickCell(Screen &screen, const QString &name, int row, int col
 
 void TestDriver::clickHeader(Screen &screen, const QString &name, int column)
 {
-    Control *c = ready(screen, name, -1, false);
-    auto *grid = dynamic_cast<DataGrid *>(c);
-    if (!grid || column < 0 || column >= grid->columnCount() || grid->view()->isColumnHidden(column)) {
+    DataGrid *grid = readyGrid(screen, name);
+    if (!grid)
+        return;
+    if (column < 0 || column >= grid->columnCount() || grid->view()->isColumnHidden(column)) {
         reportTestFailure(QStringLiteral("%1 shows no column head %2").arg(describe(screen, name, -1)).arg(column));
         return;
     }

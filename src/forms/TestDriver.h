@@ -80,6 +80,7 @@ private:
     Control *ready(Screen &screen, const QString &name, int index, bool needsFocus);
     void sendKey(QWidget *target, Qt::Key key, const QString &text, Qt::KeyboardModifiers modifiers = {});
     void clickAt(QWidget *widget, QPoint at, Qt::KeyboardModifiers modifiers = {});
+    DataGrid *readyGrid(Screen &screen, const QString &name);   // nullptr after reporting
     DataGrid *gridRow(Screen &screen, const QString &name, int row);
     int m_modalActions = 0;
     int m_modalActionsRun = 0;

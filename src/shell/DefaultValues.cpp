@@ -23,10 +23,9 @@ bool writeKeys(const QList<QPair<QString, QString>> &values, Pending_Error &erro
 void Run_First_Run()
 {
     const QString product = bx::platform::appInfo().productName;
-    Msg_Reply = qint16(bx::forms::messageBox(
-        QStringLiteral("Could not open the Registry, section for ") + product + QStringLiteral("\r\n")
-            + QStringLiteral("Is this the first time that you have run this program?"),
-        bx::forms::MsgQuestionYesNo, App_Title));
+    bx::showBox(QStringLiteral("Could not open the Registry, section for ") + product + QStringLiteral("\r\n")
+                    + QStringLiteral("Is this the first time that you have run this program?"),
+                bx::forms::MsgQuestionYesNo);
     if (Msg_Reply != bx::forms::ReplyYes) {
         Run_Flags.Quit_Requested = bx::kTrue16;
         return;

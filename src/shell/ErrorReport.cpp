@@ -54,7 +54,7 @@ void Report_Error(long code, const QString &message, int style, const QString &m
     Write_Log_Line(line);
     if (code == 200000)
         return;
-    Msg_Reply = qint16(bx::forms::messageBox(box, style, App_Title));
+    bx::showBox(box, style);
 }
 
 Pending_Error bx::pendingError(const std::exception &error)

@@ -61,7 +61,7 @@ qint16 Check_New_Database_Name(bx::forms::TextBox &box, qint16 mustBeNew)
 {
     const auto refuse = [&box](const QString &message, int style) {
         box.setFocus();
-        Msg_Reply = qint16(bx::forms::messageBox(message, style, App_Title));
+        bx::showBox(message, style);
         return bx::kFalse16;
     };
     box.setText(bx::trimBlanks(box.text()));

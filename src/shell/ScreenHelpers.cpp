@@ -95,22 +95,16 @@ void Glob_Scale_Form(bx::forms::Screen &form, qint16 keepPictures)
     // The flag concerns picture boxes and images only, which no screen of ours has.
     Q_UNUSED(keepPictures)
     const QSize display = bx::forms::Screen::displaySizeTwips();
-    Screen_Scale.Vertical = 1;
-    Screen_Scale.Horizontal = 1;
     QRect place = form.twipsGeometry();
-    if (display.height() > kDesignHeight) {
-        const Display_Scale_Factors factors = Glob_Display_Scale();
-        Screen_Scale.Vertical = factors.Vertical;
-        Screen_Scale.Horizontal = factors.Horizontal;
-        // A screen designed larger than the design display would grow past the
-        // real one, its right or lower controls out of reach: it grows only
-        // as far as the display (never shrinks below its design size).
-        const auto fit = [](float factor, int displayTwips, int formTwips) {
-            return formTwips > 0 ? std::max(1.0f, std::min(factor, float(displayTwips) / float(formTwips))) : factor;
-        };
-        Screen_Scale.Vertical = fit(Screen_Scale.Vertical, display.height(), place.height());
-        Screen_Scale.Horizontal = fit(Screen_Scale.Horizontal, display.width(), place.width());
-    }
+    // A screen designed larger than the design display would grow past the
+    // real one, its right or lower controls out of reach: it grows only as
+    // far as the display (never shrinks below its design size).
+    const auto fit = [](float factor, int displayTwips, int formTwips) {
+        return formTwips > 0 ? std::max(1.0f, std::min(factor, float(displayTwips) / float(formTwips))) : factor;
+    };
+    const Display_Scale_Factors factors = Glob_Display_Scale();
+    Screen_Scale.Vertical = fit(factors.Vertical, display.height(), place.height());
+    Screen_Scale.Horizontal = fit(factors.Horizontal, display.width(), place.width());
     const auto unscaled = [](float factor) { return factor >= 0.999f && factor <= 1.001f; };
 
     if (!(unscaled(Screen_Scale.Vertical) && unscaled(Screen_Scale.Horizontal))) {

@@ -61,6 +61,27 @@ TEST(ScriptedMessages, NestRestoringTheServiceBefore)
 #include <QScreen>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
+
+namespace {
+
+// Shows a real box and returns its reply; once the box is up, onUp gets it
+// (and closes it).
+int showRealBox(const QString &text, int style, const QString &title, const std::function<void(QMessageBox &)> &onUp)
+{
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *seen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!seen || !seen->isVisible())
+            return;
+        poll.stop();
+        onUp(*seen);
+    });
+    poll.start(5);
+    return messageBox(text, style, title);
+}
+
+} // namespace
 
 TEST(RealMessageBox, ShowsPlainTextLinesUnderTheTitleWithTheStylesIconAndButtons)
 {
@@ -75,27 +96,21 @@ TEST(RealMessageBox, ShowsPlainTextLinesUnderTheTitleWithTheStylesIconAndButtons
         {MsgExclamationYesNo, QMessageBox::Information, QMessageBox::Yes | QMessageBox::No, ReplyYes},
     };
     for (const Case &c : cases) {
-        QMessageBox *seen = nullptr;
+        bool seen = false;
         QString text, title;
         Qt::TextFormat format = Qt::AutoText;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QMessageBox::StandardButtons buttons;
-        QTimer poll;   // until the box is up
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            seen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!seen)
-                return;
-            poll.stop();
-            text = seen->text();
-            title = seen->windowTitle();
-            format = seen->textFormat();
-            icon = seen->icon();
-            buttons = seen->standardButtons();
-            seen->defaultButton()->click();   // Enter: Yes on a Yes/No box
-        });
-        poll.start(5);
-        const int reply = messageBox("<b>Cannot run</b> more than one instance of this program. \r\nEnding this instance.",
-                                     c.style, "Bursalix 2.2");
+        const int reply = showRealBox("<b>Cannot run</b> more than one instance of this program. \r\nEnding this instance.",
+                                      c.style, "Bursalix 2.2", [&](QMessageBox &box) {
+                                          seen = true;
+                                          text = box.text();
+                                          title = box.windowTitle();
+                                          format = box.textFormat();
+                                          icon = box.icon();
+                                          buttons = box.standardButtons();
+                                          box.defaultButton()->click();   // Enter: Yes on a Yes/No box
+                                      });
         ASSERT_TRUE(seen) << c.style;
         EXPECT_EQ(reply, c.reply) << c.style;
         EXPECT_EQ(format, Qt::PlainText);
@@ -110,18 +125,11 @@ TEST(RealMessageBox, IsAtLeastAsWideAsItsTitle)
 {
     const QString title = QStringLiteral("Bursalix 2.2 - Pupil Import Of The Autumn Term");
     int width = 0, needed = 0;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *seen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!seen || !seen->isVisible())
-            return;
-        poll.stop();
-        width = seen->width();
-        needed = titleBarWidth(*seen, title);
-        seen->defaultButton()->click();
+    showRealBox("Done", MsgOk, title, [&](QMessageBox &box) {
+        width = box.width();
+        needed = titleBarWidth(box, title);
+        box.defaultButton()->click();
     });
-    poll.start(5);
-    messageBox("Done", MsgOk, title);
     EXPECT_GT(needed, QFontMetrics(QApplication::font()).horizontalAdvance(title));
     EXPECT_GE(width, needed);
 }
@@ -158,19 +166,12 @@ TEST(RealMessageBox, AShownBoxLeavesTheKeptAreaUncovered)
     const QRect screen = QApplication::primaryScreen()->availableGeometry();
     const KeepClear clear(QRect(screen.left(), screen.top(), screen.width(), screen.height() / 2));
     QRect frame;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *seen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!seen || !seen->isVisible())
-            return;
-        poll.stop();
-        QTimer::singleShot(20, seen, [&frame, seen] {   // once it has been placed
-            frame = seen->frameGeometry();
-            seen->defaultButton()->click();
+    showRealBox("Is this the header record?", MsgYesNoCancel, "Bursalix 2.2", [&frame](QMessageBox &box) {
+        QTimer::singleShot(20, &box, [&frame, &box] {   // once it has been placed
+            frame = box.frameGeometry();
+            box.defaultButton()->click();
         });
     });
-    poll.start(5);
-    messageBox("Is this the header record?", MsgYesNoCancel, "Bursalix 2.2");
     ASSERT_TRUE(frame.isValid());
     EXPECT_FALSE(frame.intersects(KeepClear::area())) << frame.y();
 }

@@ -8,7 +8,6 @@
 #include "engine/Workspace.h"
 #include "shell/ScreenLoaders.h"
 #include "shell/startup/MainMenu.h"
-#include "shell/startup/OtherScreens.h"
 #include "support/SchoolDatabase.h"
 
 #include <QAbstractButton>
@@ -145,12 +144,10 @@ protected:
 
 TEST_F(AccessKeysTest, EveryScreensAccessKeysRunOneThingEach)
 {
-    TestDriver driver;
     AnyAnswer answers;
     Screen &mainMenu = Screens::get<frm_Main_Menu>();
     mainMenu.setVisible(true);
     walk(mainMenu);
-    bx::startup::registerProgramScreens();
     for (const QString &name : bx::screens::registeredScreens()) {
         Screen *screen = bx::screens::loadScreen(name);
         if (!screen)
@@ -179,7 +176,6 @@ TEST_F(AccessKeysTest, AChangedCaptionIsRuledAgain)
     {
         frm_Keys() : Screen(kScreen, kControls, kMenus) {}
     };
-    TestDriver driver;
     auto &screen = Screens::get<frm_Keys>();
     CommandButton &first = *screen.button("cmd_First");
     EXPECT_EQ(first.caption(), "&First");   // the caption stays as written

@@ -98,10 +98,6 @@ class StartupTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        settingsFile = scratch.file("config/bursalix32v2.conf");
-        appFolder = scratch.file("app");
-        bx::platform::setSettingsFileName(settingsFile);
-        bx::platform::setApplicationFolder(appFolder);
         const QString runtime = scratch.file("run");
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -119,8 +115,6 @@ protected:
         for (const char *name : {"frm_DBChange", "frm_DBControl", "frm_Family", "frm_Report_Params",
                                  "frm_Invoices", "frm_Receipts", "frm_ExamRegister", "frm_Pupil"})
             bx::screens::setStandIn(QString::fromLatin1(name), nullptr);
-        bx::platform::setSettingsFileName(QString());
-        bx::platform::setApplicationFolder(QString());
         bx::platform::setPaletteTest(nullptr);
         bx::platform::setLibraryLoader(nullptr);
         resetGlobals();
@@ -154,8 +148,9 @@ protected:
     }
 
     ScratchDir scratch;
-    QString settingsFile;
-    QString appFolder;
+    const QString settingsFile = scratch.file("config/bursalix32v2.conf");
+    const QString appFolder = scratch.file("app");
+    ScratchSettings settings{settingsFile, appFolder};
     bx::forms::TestDriver driver;
 };
 

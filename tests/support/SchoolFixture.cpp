@@ -42,11 +42,16 @@ void SchoolTest::openSchool(const QString &logName)
 
 void SchoolTest::closeSchool()
 {
+    rollBackTransactionsLeftOpen();
+    DB_Close_Database();
+    Log_File_Path.clear();
+}
+
+void SchoolTest::rollBackTransactionsLeftOpen()
+{
     EXPECT_EQ(Main_Workspace->transactionLevel(), 0) << "a transaction left open";
     while (Main_Workspace->transactionLevel() > 0)
         Main_Workspace->rollbackTransaction();
-    DB_Close_Database();
-    Log_File_Path.clear();
 }
 
 void SchoolTest::execute(const QString &sql)
@@ -94,9 +99,7 @@ void SchoolOperationsTest::closeSchoolDatabase()
 {
     if (messages)
         checkMessages();
-    EXPECT_EQ(Main_Workspace->transactionLevel(), 0) << "a transaction left open";
-    while (Main_Workspace->transactionLevel() > 0)
-        Main_Workspace->rollbackTransaction();
+    rollBackTransactionsLeftOpen();
     messages.reset();
     if (Main_Database)
         Main_Database->close();

@@ -41,6 +41,8 @@ protected:
     // Fails the test when it left a transaction open (rolled back here) and
     // closes the school as the program does.
     void closeSchool();
+    // Fails the test when it left a transaction open, and rolls it back.
+    static void rollBackTransactionsLeftOpen();
 
     // Test-side statements and reads, straight on the open school; a row the
     // statement cannot change fails it.

@@ -163,10 +163,9 @@ qint16 frm_auditlog::Open_Log_File()
     if (bx::trimBlanks(Log_File_Path).isEmpty() || QFileInfo(Log_File_Path).isDir()
         || !m_file.open(QIODevice::ReadOnly)) {
         const Open_Failure failure = openFailure(m_file);
-        Msg_Reply = qint16(messageBox(QStringLiteral("Could not open Audit Log File, error:")
-                                          + QString::number(failure.number) + QStringLiteral(" - ")
-                                          + failure.description,
-                                      MsgStop, App_Title));
+        bx::showBox(QStringLiteral("Could not open Audit Log File, error:") + QString::number(failure.number)
+                        + QStringLiteral(" - ") + failure.description,
+                    MsgStop);
         return bx::kFalse16;
     }
     return bx::kTrue16;
@@ -186,8 +185,7 @@ qint16 frm_auditlog::Read_Log_Page(Read_Mode mode)
     if (m_file.seek(qint64(page - 1) * kPageSize))
         buffer = m_file.read(kPageSize);
     if (m_file.error() != QFileDevice::NoError) {
-        Msg_Reply = qint16(messageBox(QStringLiteral("Could not read Audit Log File, error:57 - Device I/O error"),
-                                      MsgStop, App_Title));
+        bx::showBox(QStringLiteral("Could not read Audit Log File, error:57 - Device I/O error"), MsgStop);
         m_file.unsetError();
         return bx::kFalse16;   // the page shown stays the current one
     }

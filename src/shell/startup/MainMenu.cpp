@@ -237,8 +237,7 @@ void frm_Main_Menu::queryUnload(bool &cancel, UnloadMode mode)
     if (Screens::shuttingDown())
         return;   // the shutdown pass itself: nothing more to ask or do
     if (mode == UnloadMode::Code && Run_Flags.Quit_Requested == bx::kFalse16) {
-        Msg_Reply = qint16(messageBox(QStringLiteral("Have you finished working with BURSALIX?"), MsgQuestionYesNo,
-                                      App_Title));
+        bx::showBox(QStringLiteral("Have you finished working with BURSALIX?"), MsgQuestionYesNo);
         if (Msg_Reply != ReplyYes) {
             cancel = true;
             return;

@@ -10,9 +10,9 @@
 #include "shell/DefaultValues.h"
 #include "shell/FileNames.h"
 #include "shell/Globals.h"
+#include "shell/ScreenLoaders.h"
 #include "shell/Selection.h"
 #include "shell/startup/MainMenu.h"
-#include "shell/ScreenLoaders.h"
 #include "shell/startup/OtherScreens.h"
 #include "shell/startup/Splash.h"
 
@@ -48,7 +48,7 @@ QString Library_Error_Text(int code)
 
 void Show_Stop(const QString &text)
 {
-    Msg_Reply = qint16(messageBox(text, MsgStop, App_Title));
+    bx::showBox(text, MsgStop);
 }
 
 bool Quitting()

@@ -13,24 +13,17 @@ using bx::engine::RecordsetType;
 
 namespace {
 
-class DataGridTest : public ::testing::Test
+class DataGridTest : public GridScreenTest
 {
 protected:
     void SetUp() override
     {
-        path = makeSchool(scratch, morePupils());
-        screen.show();
-        screen.open(path);
+        openSchool(morePupils());
         grid.onRowChange([this](const QByteArray &previous) {
             events << QStringLiteral("row %1 from %2").arg(nameAt(grid.bookmark()), nameAt(previous));
         });
         grid.onSelectionChange([this] { events << QStringLiteral("selection ") + selected().join(','); });
         grid.onHeadClick([this](int column) { events << QStringLiteral("head %1").arg(column); });
-    }
-    void TearDown() override
-    {
-        screen.data_Pupils.close();
-        screen.Data_Dates.close();
     }
     virtual int morePupils() const { return 0; }
 
@@ -51,12 +44,7 @@ protected:
         return names;
     }
 
-    bx::test::ScratchDir scratch;
-    QString path;
-    TestDriver driver;
-    frm_Grids &screen = Screens::get<frm_Grids>();
     DataGrid &grid = *screen.dataGrid("dbg_Pupil");
-    QStringList events;
 };
 
 } // namespace

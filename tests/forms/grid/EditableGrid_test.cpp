@@ -14,14 +14,12 @@ namespace {
 
 // The date list of the activity register: Summer Show (1 Jun 2025) and
 // Winter Exams (1 Dec 2025), then the row for a new date.
-class EditableGridTest : public ::testing::Test
+class EditableGridTest : public GridScreenTest
 {
 protected:
     void SetUp() override
     {
-        path = makeSchool(scratch);
-        screen.show();
-        screen.open(path);
+        openSchool();
         grid.onRowChange([this](const QByteArray &) { events << QStringLiteral("row %1").arg(grid.row()); });
         grid.onError([this](int number, int &response) {
             events << QStringLiteral("error %1").arg(number);
@@ -29,12 +27,6 @@ protected:
                 response = DataErrContinue;
         });
     }
-    void TearDown() override
-    {
-        screen.data_Pupils.close();
-        screen.Data_Dates.close();
-    }
-
     QStringList stored() const
     {
         QStringList titles;
@@ -45,12 +37,7 @@ protected:
         return titles;
     }
 
-    bx::test::ScratchDir scratch;
-    QString path;
-    TestDriver driver;
-    frm_Grids &screen = Screens::get<frm_Grids>();
     DataGrid &grid = *screen.dataGrid("DBG_Dates");
-    QStringList events;
     bool quietErrors = true;
 };
 

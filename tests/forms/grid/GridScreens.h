@@ -99,6 +99,30 @@ public:
     };
 };
 
+// A test on the grid screen over a school file of its own, which openSchool
+// makes and opens; the screen's rows are closed after the test.
+class GridScreenTest : public ::testing::Test
+{
+protected:
+    void openSchool(int morePupils = 0)
+    {
+        path = makeSchool(scratch, morePupils);
+        screen.show();
+        screen.open(path);
+    }
+    void TearDown() override
+    {
+        screen.data_Pupils.close();
+        screen.Data_Dates.close();
+    }
+
+    bx::test::ScratchDir scratch;
+    QString path;
+    TestDriver driver;
+    frm_Grids &screen = Screens::get<frm_Grids>();
+    QStringList events;
+};
+
 // Seven tabs with fields on them, one of them bound, as the report text screen has them.
 class frm_Tabs : public Screen
 {

@@ -1,8 +1,9 @@
-#include <QLabel>
 #include "ChooserFixture.h"
 
 #include "shell/DefaultValues.h"
 #include "shell/screens/ChangeDefaults.h"
+
+#include <QLabel>
 
 using namespace bx::forms;
 using bx::platform::readSetting;

@@ -4,21 +4,18 @@
 
 using namespace gridtest;
 
+using GridScreens = GridScreenTest;
+
 // A grid screen with a selection, the current row elsewhere and a new row
 // being typed; a tab screen with its second tab in front.
-TEST(GridScreens, GridsAndTabsAreDrawnAsDesigned)
+TEST_F(GridScreens, GridsAndTabsAreDrawnAsDesigned)
 {
-    bx::test::ScratchDir scratch;
-    const QString path = makeSchool(scratch);
-    TestDriver driver;
-    auto &grids = Screens::get<frm_Grids>();
-    grids.show();
-    grids.open(path);
-    driver.selectRow(grids, "dbg_Pupil", 1);
-    driver.selectRow(grids, "dbg_Pupil", 3, Qt::ControlModifier);
-    driver.pressKey(grids, "dbg_Pupil", Qt::Key_Down);
-    driver.editCell(grids, "DBG_Dates", 2, 1, "Spring Show");
-    driver.grab(grids, bx::test::screensDir());
+    openSchool();
+    driver.selectRow(screen, "dbg_Pupil", 1);
+    driver.selectRow(screen, "dbg_Pupil", 3, Qt::ControlModifier);
+    driver.pressKey(screen, "dbg_Pupil", Qt::Key_Down);
+    driver.editCell(screen, "DBG_Dates", 2, 1, "Spring Show");
+    driver.grab(screen, bx::test::screensDir());
 
     auto &tabs = Screens::get<frm_Tabs>();
     tabs.show();
@@ -26,7 +23,5 @@ TEST(GridScreens, GridsAndTabsAreDrawnAsDesigned)
     tabs.tabControl("SSTab1")->setTab(1);
     tabs.textBox("txt_Exam_Payment")->setText("Cheques to the school, please.");
     driver.grab(tabs, bx::test::screensDir());
-    driver.pressKey(grids, "DBG_Dates", Qt::Key_Escape);   // the new row is dropped
-    grids.data_Pupils.close();
-    grids.Data_Dates.close();
+    driver.pressKey(screen, "DBG_Dates", Qt::Key_Escape);   // the new row is dropped
 }
