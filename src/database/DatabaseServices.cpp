@@ -171,12 +171,12 @@ qint16 DB_Open_Database(const QString &path)
         }
 
         if (Sys_Record.DB_Type < kCurrentSchemaVersion) {
-            Msg_Reply = qint16(bx::forms::messageBox(
+            bx::showBox(
                 QStringLiteral("This database is an old version. ") + kCrLf + kCrLf
                     + QStringLiteral("It can be upgraded, but you should ")
                     + QStringLiteral("take a backup of it first, just in case!") + kCrLf
                     + QStringLiteral("Do you want it upgraded?"),
-                bx::forms::MsgQuestionYesNo, App_Title));
+                bx::forms::MsgQuestionYesNo);
             if (Msg_Reply != bx::forms::ReplyYes) {
                 closeMainQuietly();
                 return bx::kFalse16;

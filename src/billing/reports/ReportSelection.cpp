@@ -290,9 +290,9 @@ bool Build_Report_Selection(const Report_List_Entry &entry, Selection_Formulas &
             QString &formula = use.group ? formulas.group : formulas.record;
             formula = andCriterion(formula, criterion);
         } else if (use.requirement == Requirement_Mandatory) {
-            Msg_Reply = qint16(forms::messageBox(
+            bx::showBox(
                 QStringLiteral("This report needs ") + QString::fromLatin1(kNeeds[index]) + QStringLiteral("."),
-                forms::MsgOk, App_Title));
+                forms::MsgOk);
             return false;
         }
     }

@@ -205,7 +205,7 @@ void frm_Pupil_Import::cmd_Add_Click()
 {
     const QString fileName = textBox("txt_File_Name")->text();
     if (bx::trimBlanks(fileName).isEmpty()) {
-        Msg_Reply = qint16(messageBox(QStringLiteral("Please choose a file to read pupils from"), MsgOk, App_Title));
+        bx::showBox(QStringLiteral("Please choose a file to read pupils from"), MsgOk);
         return;
     }
 
@@ -325,7 +325,7 @@ void frm_Pupil_Import::Report_Import_Error(const QString &text)
     Show_Record_Fields();
     const QString problem = QStringLiteral("Error detected in Import File ") + m_runFileName
         + QStringLiteral(" at line ") + QString::number(Record_Count) + kCrLf + text;
-    Msg_Reply = qint16(messageBox(problem + kCrLf + QStringLiteral("Contine?"), MsgExclamationYesNo, App_Title));
+    bx::showBox(problem + kCrLf + QStringLiteral("Contine?"), MsgExclamationYesNo);
     if (Msg_Reply == ReplyNo) {
         Stop_Processing = true;
         return;
@@ -335,7 +335,7 @@ void frm_Pupil_Import::Report_Import_Error(const QString &text)
 
 void frm_Pupil_Import::cmd_Cancel_Click()
 {
-    Msg_Reply = qint16(messageBox(QStringLiteral("Do you wish to stop processing?"), MsgQuestionYesNo, App_Title));
+    bx::showBox(QStringLiteral("Do you wish to stop processing?"), MsgQuestionYesNo);
     if (Msg_Reply == ReplyYes)
         Stop_Processing = true;
 }
@@ -346,9 +346,9 @@ void frm_Pupil_Import::mnu_Exit_Click()
         Screens::unload(*this);
         return;
     }
-    Msg_Reply = qint16(messageBox(QStringLiteral("Cannot exit yet, still processing ") + QStringLiteral("a file") + kCrLf
-                                      + QStringLiteral("Press Cancel to stop"),
-                                  MsgOk, App_Title));
+    bx::showBox(QStringLiteral("Cannot exit yet, still processing ") + QStringLiteral("a file") + kCrLf
+                    + QStringLiteral("Press Cancel to stop"),
+                MsgOk);
 }
 
 void frm_Pupil_Import::mnu_view_log_Click()

@@ -415,8 +415,7 @@ void frm_Reports::txt_Copies_LostFocus()
         return;
     }
     m_engine->setCopiesToPrinter(1);
-    Msg_Reply = qint16(messageBox(QStringLiteral("The number of copies must be a positive, whole number"), MsgOk,
-                                  App_Title));
+    bx::showBox(QStringLiteral("The number of copies must be a positive, whole number"), MsgOk);
     copies.setText(QStringLiteral("1"));
 }
 
@@ -486,12 +485,12 @@ void frm_Reports::cmd_Do_Click()
     m_engine->setDataFiles(0, Database_Path);
     const QString report = m_engine->reportFileName();
     if (bx::trimBlanks(report).isEmpty()) {
-        Msg_Reply = qint16(messageBox(QStringLiteral("Please select a report"), MsgOk, App_Title));
+        bx::showBox(QStringLiteral("Please select a report"), MsgOk);
         textBox("txt_Status")->setText(QStringLiteral("No report selected"));
         return;
     }
     if (optionButton("opt_File")->value() && bx::trimBlanks(m_engine->printFileName()).isEmpty()) {
-        Msg_Reply = qint16(messageBox(QStringLiteral("Please enter a filename"), MsgOk, App_Title));
+        bx::showBox(QStringLiteral("Please enter a filename"), MsgOk);
         return;
     }
     setHourglass(true);
