@@ -2,6 +2,7 @@
 // seeded from the shipped data, the demo school opened, and then a term and an
 // activity invoiced and their invoices printed, all through the screens.
 #include "startup/StartupTestSupport.h"
+#include "support/TestSupport.h"
 
 #include "activities/terms/TermDates.h"
 #include "billing/invoicing/AutoInvoice.h"
@@ -17,8 +18,6 @@
 #include <QStandardPaths>
 
 using namespace bx::forms;
-
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -1,12 +1,11 @@
 #pragma once
 // Small screens declared the way the program's screens are, for the layer's tests.
 #include "forms/Screens.h"
+#include "support/TestSupport.h"
 #include "forms/TestDriverGTest.h"
 
 #include <QStringList>
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace formstest {
 
@@ -137,6 +136,5 @@ public:
         {.kind = Kind::CommandButton, .name = "cmd_Hide", .caption = "&Hide", .left = 1440, .top = 600, .width = 1200, .height = 420, .isCancel = true},
     };
 };
-
 
 } // namespace formstest

@@ -1,10 +1,9 @@
 #include "billing/invoices/Money.h"
+#include "support/TestSupport.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 using bx::Currency;
 using namespace bx::billing;

@@ -1,4 +1,5 @@
 #include "billing/reports/ReportOutput.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -6,8 +7,6 @@
 using namespace bx::reports;
 
 namespace {
-
-void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 TEST(ReportOutputTest, TheOutputFileNameGetsTheTypesExtensionAndAFolder)
 {

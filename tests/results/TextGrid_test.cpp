@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-
 using namespace resultstest;
 using bx::forms::ReplyOk;
 

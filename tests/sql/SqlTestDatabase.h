@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/sql/Translator.h"
+#include "support/TestSupport.h"
 
 #include <QHash>
 #include <QList>
@@ -11,12 +12,6 @@
 #include <ostream>
 
 struct sqlite3;
-
-// Readable QStrings in GoogleTest's messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace bx::test {
 

@@ -17,9 +17,6 @@
 #include <ostream>
 #include <span>
 
-// Failures print texts as texts.
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace bx::test {
 
 // A test on its own copy of the suite's school, with reads of its rows and log.

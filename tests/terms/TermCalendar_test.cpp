@@ -1,4 +1,5 @@
 #include "activities/terms/TermCalendar.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -6,7 +7,6 @@
 using namespace bx::terms;
 
 inline void PrintTo(const QDate &date, std::ostream *os) { *os << date.toString(Qt::ISODate).toStdString(); }
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

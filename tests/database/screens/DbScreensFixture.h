@@ -20,9 +20,6 @@
 #include <ostream>
 #include <sqlite3.h>
 
-// Failures print texts as texts.
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-
 // An SQLite file that another program made, in WAL mode.
 inline void writeForeignSqliteFile(const QString &path)
 {

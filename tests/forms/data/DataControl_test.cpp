@@ -18,8 +18,6 @@ using namespace bx::forms;
 using bx::engine::RecordsetType;
 namespace option = bx::engine::option;
 
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
 
 // A screen with boxes to bind; the data control is a member, as the

@@ -12,8 +12,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace gridtest {
 
 using namespace bx::forms;

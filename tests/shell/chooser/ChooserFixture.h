@@ -15,12 +15,6 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-// Texts in failure messages as text.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 // Scratch settings store, application folder and log for the chooser and
 // settings editor tests; the shared records start as at start-up.
 class ChooserFixture : public ::testing::Test
