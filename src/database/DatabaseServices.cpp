@@ -24,7 +24,7 @@ using namespace bx::database;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using bx::kCrLf;
 
 // Closes Main_Database after a failed or refused open; a second failure adds nothing to report.
 void closeMainQuietly()

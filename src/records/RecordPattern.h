@@ -34,7 +34,7 @@ void markPending(bx::forms::Control &field);
 void clearMark(bx::forms::Control &field);
 bool isMarkedPending(const bx::forms::Control &field);
 
-inline constexpr const char *kCrLf = "\r\n";
+using bx::kCrLf;
 
 // The texts of the record-screen pattern.
 namespace text {

@@ -23,6 +23,9 @@ class Screen;
 
 namespace bx {
 
+// The line break inside the program's message texts.
+inline constexpr const char *kCrLf = "\r\n";
+
 // The program's 16-bit truth values.
 inline constexpr qint16 kTrue16 = -1;
 inline constexpr qint16 kFalse16 = 0;

@@ -32,7 +32,7 @@ const QString kModule = QStringLiteral("fDates");
 const QString kUnexpected = QStringLiteral("Unexpected error ");
 const QString kWritingTerm = QStringLiteral("Unexpected error writing to Term_Dates");
 const QString kWritingLessons = QStringLiteral("Unexpected error writing to Number Lessons");
-const QString kCrLf = QStringLiteral("\r\n");
+using bx::kCrLf;
 constexpr qint32 kHelpContext = 1220;
 constexpr int kDefaultTermDays = 14 * 7;
 

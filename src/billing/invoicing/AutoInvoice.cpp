@@ -1,6 +1,5 @@
 #include "billing/invoicing/AutoInvoice.h"
 
-#include "billing/invoicing/InvoicingSupport.h"
 #include "billing/invoicing/ReportParams.h"
 #include "billing/invoicing/WorkTables.h"
 #include "billing/scripts/ScriptRunner.h"
@@ -22,6 +21,7 @@
 
 using namespace bx::forms;
 using namespace bx::invoicing;
+using bx::kCrLf;
 using bx::engine::RecordsetType;
 using bx::showBox;
 

@@ -1,6 +1,5 @@
 #include "billing/invoicing/ReportParams.h"
 
-#include "billing/invoicing/InvoicingSupport.h"
 #include "engine/Options.h"
 #include "forms/DataGrid.h"
 #include "forms/MessageBox.h"
@@ -13,7 +12,7 @@
 #include <functional>
 
 using namespace bx::forms;
-using namespace bx::invoicing;
+using bx::kCrLf;
 using bx::engine::RecordsetType;
 using bx::showBox;
 

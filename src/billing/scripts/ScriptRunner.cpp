@@ -33,7 +33,7 @@ using bx::showBox;
 namespace {
 
 const QString kModule = QStringLiteral("Global_Run_SQL");
-const QString kCrLf = QStringLiteral("\r\n");
+using bx::kCrLf;
 const QString kAbandoned = QStringLiteral("Script file abandoned and all changes undone");
 
 // Fail-on-error with consistent updates: a failing command changes nothing.

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Transaction.h"
 #include "shell/ErrorReport.h"
+#include "shell/Globals.h"
 
 #include <QDate>
 #include <QString>
@@ -18,7 +19,7 @@ namespace bx::dataops {
 using bx::pendingError;   // the error in flight, as Report_Error takes it
 
 inline constexpr const char *kModule = "gendbde";
-inline constexpr const char *kCrLf = "\r\n";
+using bx::kCrLf;
 
 // The first row's value of the column (a "count(*) AS count" statement read
 // forward only), Null counting 0; nullopt when the statement yields no row.

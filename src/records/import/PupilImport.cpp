@@ -19,7 +19,7 @@ using bx::records::ImportFileReader;
 namespace {
 
 const QString kModule = QStringLiteral("fpupimp");
-const QString kCrLf = QStringLiteral("\r\n");
+using bx::kCrLf;
 const QString kImportExt = QStringLiteral("csv");
 
 const ScreenSpec kScreen{.name = "frm_Pupil_Import", .caption = "Import Pupil Details", .left = 60, .top = 300,
