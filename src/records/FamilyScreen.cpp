@@ -176,11 +176,7 @@ void frm_Family::loadOwnControls()
 
 std::optional<qint32> frm_Family::handedOverFamily() const
 {
-    bool isNumber = false;
-    const qint32 id = bx::trimBlanks(txt_Xfer_Id().text()).toInt(&isNumber);
-    if (!isNumber)
-        return std::nullopt;   // blank, or not a family id at all
-    return id;
+    return hiddenNumber(txt_Xfer_Id());   // none when blank, or not a family id at all
 }
 
 QString frm_Family::openerName() const
